@@ -1,0 +1,28 @@
+// Module state of the plug-in boundary: the instance, the two popups, the
+// three hooks and PSAPI, and the start-up and shut-down that set them.
+#pragma once
+
+#include "platform/platform.h"
+
+extern HINSTANCE moduleInstance;
+extern char* pluginFileName;
+
+extern HWND SwitcherWindow;
+extern HWND PreviewWindow;
+
+extern HHOOK keyboardHook;
+extern HHOOK activationHook;
+extern HHOOK mouseHook;
+
+extern HMODULE psapiModule;
+extern EnumProcessModulesProc psapiEnumProcessModules;
+extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
+
+int StartPlugin(void);
+int StopPlugin(void);
+void LoadPsapi(void);
+void UnloadPsapi(void);
+
+// Reads the fixed part of a file's version resource; both halves are 0 when
+// the file has none or any step fails.
+void ReadFileVersion(const char* fileName, DWORD* high, DWORD* low);

@@ -1,0 +1,18 @@
+// The one place that knows which window system the logic runs on: the real
+// one (the toolchain's <windows.h>) or the simulated desktop of the native build.
+#pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include "platform/sim/winapi.h"
+#endif
+
+// The two PSAPI functions, reached through GetProcAddress at start-up.
+typedef BOOL(WINAPI* EnumProcessModulesProc)(HANDLE process, HMODULE* modules, DWORD size,
+                                             LPDWORD needed);
+typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, LPSTR fileName,
+                                                DWORD size);

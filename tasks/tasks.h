@@ -1,0 +1,30 @@
+// The task list: the switchable windows, built from two enumeration passes,
+// and its narrowing to one application.
+#pragma once
+
+#include "platform/platform.h"
+
+#define MAX_TASKS 5000
+
+struct TaskEntry {
+  HWND window;           // the listed top-level window; 0 marks a free entry
+  HWND activationWindow; // brought to the foreground when chosen; = window
+  HICON icon;            // shared with the window system, never destroyed
+  int mark;              // MARK_* value
+  char modulePath[MAX_PATH];
+};
+
+extern TaskEntry TaskList[MAX_TASKS];
+extern HWND RootTable[MAX_TASKS];
+extern TaskEntry GroupList[MAX_TASKS];
+extern TaskEntry SavedList[MAX_TASKS];
+
+int BuildTaskList(void);
+int CountTasks(void);
+void ClearTaskList(void);
+BOOL CALLBACK CollectRoots(HWND window, LPARAM param);
+BOOL CALLBACK CollectTasks(HWND window, LPARAM param);
+HICON GetTaskIcon(HWND window);
+BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size);
+
+int ToggleGrouping(int make, int* newIndex);
