@@ -1,0 +1,38 @@
+// Shared machinery of the simulated desktop's parts: handles, log names, the
+// call log and the reset of every part. Not for tests; tests use sim.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+namespace internal {
+
+// A fresh handle value, distinct from every other handle of any kind and
+// below 4 GiB, so it fits the 32-bit cells that window longs, class longs and
+// the host's records use. Never 0.
+void* NewHandle();
+
+// The name a handle is printed with in the call log; unnamed handles print in
+// decimal, null as 0.
+void SetName(const void* handle, const std::string& name);
+std::string NameOf(const void* handle);
+
+// Argument formatting for the log.
+std::string Arg(const void* handle);
+std::string Arg(long long number);
+std::string Str(const char* text);  // quoted, or 0 for a null pointer
+
+// Appends "name(a, b, ...)" to the call log.
+void LogCall(const std::string& name, const std::vector<std::string>& args);
+
+// Each part of the simulation registers how it returns to the state after
+// sim::Reset(); registration happens from a static initializer in that part.
+struct ResetHook {
+  explicit ResetHook(void (*reset)());
+};
+
+}  // namespace internal
+}  // namespace sim
