@@ -34,5 +34,19 @@ struct ResetHook {
   explicit ResetHook(void (*reset)());
 };
 
+// ---- Between the parts (windows.cpp/messages.cpp/system.cpp on one side,
+// gdi.cpp/files.cpp/heap.cpp on the other) ----
+
+// Implemented by the window part.
+bool WindowExists(HWND window);
+bool WindowRect(HWND window, RECT* rect);   // false when the window does not exist
+bool IsInvalid(HWND window);                // has an update region
+void Validate(HWND window);                 // BeginPaint/EndPaint empty it
+bool IsHung(HWND window);
+void CountUnboundedWait();                  // a wait that would never end
+
+// Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
+HDC NewWindowDC(HWND window, const char* how);
+
 }  // namespace internal
 }  // namespace sim
