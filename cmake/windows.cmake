@@ -15,9 +15,10 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The flags the product is compiled with, in the library and in the DLL alike.
 # No static constructors, exceptions or thread-safe statics: the DLL has no
-# C runtime start-up and no C++ runtime.
+# C runtime start-up and no C++ runtime. No -fdata-sections: with it the
+# zero-filled task tables land in .data and would be stored in the file.
 set(NUV_PRODUCT_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics
-    -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -Os)
+    -fno-asynchronous-unwind-tables -ffunction-sections -Os)
 
 # White-box tests link this and call internal functions against the real
 # window system.
@@ -115,3 +116,7 @@ endforeach()
 # allowed imports, file version 1.0.0.1, size.
 add_test(NAME nuv_image_check
          COMMAND ${NUV_PYTHON} ${CMAKE_SOURCE_DIR}/tools/check-image ${NUV_DIST_DIR}/nuv.dll)
+# The check must also see a wrong image: nuvhost.exe is no plug-in DLL.
+add_test(NAME nuv_image_check_rejects_exe
+         COMMAND ${NUV_PYTHON} ${CMAKE_SOURCE_DIR}/tools/check-image ${NUV_DIST_DIR}/nuvhost.exe)
+set_tests_properties(nuv_image_check_rejects_exe PROPERTIES WILL_FAIL TRUE)
