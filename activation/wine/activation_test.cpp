@@ -118,8 +118,8 @@ START_TEST(activation) {
   HMODULE nuv = LoadLibraryA(dllPath);
   ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
   if (!nuv) return;
-  initPlugin = (InitProc)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)GetProcAddress(nuv, "TTBEvent_Unload");
+  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
+  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
   ok(initPlugin && unloadPlugin, "the two lifecycle exports are missing\n");
   if (!initPlugin || !unloadPlugin) return;
 
