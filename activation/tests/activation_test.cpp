@@ -20,16 +20,21 @@ const Calls kActs = {"GetClassNameA",     "GetWindowPlacement",  "GetWindowThrea
                      "SetActiveWindow",   "SetForegroundWindow", "SendMessageA",
                      "SendMessageTimeoutA"};
 
-// Expected tables name threads by role; this puts the simulated ids in.
-struct Threads {
+// Expected tables name threads by role, and the target's handle, which the
+// request carries in wParam and the log prints as a number; this fills them in.
+struct Roles {
   DWORD host = 0, foreground = 0, target = 0;
+  HWND targetWindow = nullptr;
 };
 
-std::string Fill(std::string line, const Threads& t) {
+std::string Fill(std::string line, const Roles& t) {
   const struct {
     const char* token;
-    DWORD id;
-  } roles[] = {{"{host}", t.host}, {"{fg}", t.foreground}, {"{target}", t.target}};
+    uintptr_t id;
+  } roles[] = {{"{host}", t.host},
+               {"{fg}", t.foreground},
+               {"{target}", t.target},
+               {"{targetWindow}", reinterpret_cast<uintptr_t>(t.targetWindow)}};
   for (const auto& role : roles) {
     for (size_t at = line.find(role.token); at != std::string::npos;
          at = line.find(role.token)) {
@@ -39,7 +44,7 @@ std::string Fill(std::string line, const Threads& t) {
   return line;
 }
 
-Calls Fill(const Calls& table, const Threads& t) {
+Calls Fill(const Calls& table, const Roles& t) {
   Calls out;
   for (const std::string& line : table) out.push_back(Fill(line, t));
   return out;
@@ -96,7 +101,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        1,
        {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, {8, 1}, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
         "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
@@ -107,7 +112,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        0,
        {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, {8, 0}, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
         "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 2)"}},
@@ -118,7 +123,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        1,
        {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, {8, 1}, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
         "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
@@ -134,14 +139,14 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
     HWND t = target.Add();
     sim::SetForeground(console);
     sim::SetMinAnimate(c.minAnimate);
-    Threads threads{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
     sim::ClearLog();
 
     ActivateWindow(t);
 
-    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, threads));
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
     EXPECT_EQ(sim::MinAnimate(), c.minAnimate);
-    EXPECT_FALSE(sim::Attached(threads.host, threads.foreground));
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
     EXPECT_EQ(GetForegroundWindow(), t);
     EXPECT_FALSE(IsIconic(t));
     EXPECT_EQ(IsZoomed(t) != FALSE, c.maximized);
@@ -181,8 +186,10 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
       EXPECT_EQ(sent[0].rfind("AttachThreadInput(", 0), 0u) << sent[0];
     } else {
       // Request path: the foreground window is asked, nothing is attached.
-      const Calls expected = {"SendMessageTimeoutA(fg, 0, target, 0, 2, 200)"};
-      EXPECT_EQ(sent, expected);
+      Roles roles;
+      roles.targetWindow = target;
+      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"};
+      EXPECT_EQ(sent, Fill(expected, roles));
     }
   }
 }
@@ -207,10 +214,10 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
-        "SystemParametersInfoA(8192, 0, 12345, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
+        "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
         "SystemParametersInfoA(8193, 0, 12345, 0)", "AttachThreadInput({target}, {fg}, 0)"}},
       // Request, target of the foreground thread itself: set directly, no attach.
@@ -219,7 +226,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        true,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "SetForegroundWindow(target)"}},
       // Request, target minimized: restored asynchronously and nothing else.
@@ -228,7 +235,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)"}},
       // Request, attach refused: nothing after the attempt.
       {"attach fails",
@@ -236,7 +243,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)"}},
   };
@@ -253,14 +260,14 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
     sim::SetForeground(fg);
     sim::SetForegroundLockTimeout(12345);
     sim::FailAttach(c.attachFails);
-    Threads threads{sim::HostThread(), fgThread, GetWindowThreadProcessId(t, nullptr)};
+    Roles roles{sim::HostThread(), fgThread, GetWindowThreadProcessId(t, nullptr), t};
     sim::ClearLog();
 
     ActivateWindow(t);
 
-    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, threads));
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
     EXPECT_EQ(sim::ForegroundLockTimeout(), 12345u);
-    EXPECT_FALSE(sim::Attached(threads.target, threads.foreground));
+    EXPECT_FALSE(sim::Attached(roles.target, roles.foreground));
     EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
     EXPECT_FALSE(IsIconic(t));
     EXPECT_EQ(sim::UnboundedWaits(), 0);
@@ -365,7 +372,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
       // Fallback, target minimized: restored without waiting on its thread first.
@@ -373,7 +380,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        true,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)", "GetWindowThreadProcessId(fg)",
         "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
         "AttachThreadInput({host}, {fg}, 0)"}},
@@ -382,7 +389,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, target, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "SetForegroundWindow(target)"}},
   };
@@ -396,7 +403,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     HWND t = target.Add();
     sim::SetForeground(fg);
     sim::FailAttach(c.attachFails);
-    Threads threads{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr), 0};
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr), 0, t};
     DWORD started = sim::Now();
     sim::ClearLog();
 
@@ -404,9 +411,9 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
 
     EXPECT_EQ(sim::UnboundedWaits(), 0);
     EXPECT_LE(sim::Now() - started, (DWORD)ACTIVATION_REQUEST_TIMEOUT_MS);
-    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, threads));
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
     EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
-    EXPECT_FALSE(sim::Attached(threads.host, threads.foreground));
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
     EXPECT_FALSE(IsIconic(t));
   }
 }
