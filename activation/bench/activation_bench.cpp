@@ -61,6 +61,8 @@ void BM_ActivationHookNonRequest(benchmark::State& state) {
   state.counters["ratio"] = floorNs > 0 ? hookNs / floorNs : 0;
   state.counters["hook_ns"] = calls > 0 ? hookNs / calls : 0;
   state.counters["floor_ns"] = calls > 0 ? floorNs / calls : 0;
+  // What the request test adds per message, beyond passing the message on.
+  state.counters["extra_ns"] = calls > 0 ? (hookNs - floorNs) / calls : 0;
 }
 BENCHMARK(BM_ActivationHookNonRequest);
 

@@ -323,13 +323,23 @@ TEST_F(Activation, HookRecognisesRequestsAndAlwaysPassesOn) {
   }
 }
 
-// A hook called with a negative code must not look at lParam at all.
-TEST_F(Activation, NegativeCodePassesOnWithoutReadingTheMessage) {
+// A negative code is only passed on, even when the message has the form of a
+// request, and the code goes on unchanged.
+TEST_F(Activation, NegativeCodeOnlyPassesOn) {
   InstallHook();
+  HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+  HWND target = sim::Window("Notepad").Name("target").Add();
+  sim::SetForeground(fg);
+  CWPSTRUCT request = {0, (WPARAM)target, WM_NULL, fg};
   sim::ClearLog();
-  ActivationHookProc(-1, 0, 0);  // lParam 0: reading it would fault
-  EXPECT_TRUE(sim::LogOf({"IsIconic", "GetWindowThreadProcessId", "SetForegroundWindow"}).empty());
-  EXPECT_EQ(sim::LogOf({"CallNextHookEx"}).size(), 1u);
+
+  ActivationHookProc(-1, 0, (LPARAM)&request);
+
+  EXPECT_EQ(sim::LogOf(kActs), Calls());
+  Calls passed = sim::LogOf({"CallNextHookEx"});
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0].rfind("CallNextHookEx(hook1, -1, 0, ", 0), 0u) << passed[0];
+  EXPECT_EQ(GetForegroundWindow(), fg);
 }
 
 // Another program's WM_NULL with wParam 0 and lParam 0 looks like a request
