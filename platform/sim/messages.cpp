@@ -368,9 +368,9 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   if (w->hung && w->thread != W().currentThread) {
-    // A hung window counts as already hung to the system, so
-    // SMTO_ABORTIFHUNG returns at once; otherwise the full timeout passes.
-    if (!(flags & SMTO_ABORTIFHUNG)) W().now += timeout;
+    // The full timeout passes, SMTO_ABORTIFHUNG or not: a window that has
+    // just stopped answering does not count as hung to the system yet.
+    W().now += timeout;
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
