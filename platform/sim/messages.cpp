@@ -517,6 +517,10 @@ HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadI
           {Arg(type), Arg(reinterpret_cast<void*>(proc)), Arg(module), Arg(threadId)});
   if (!proc) return nullptr;
   if (threadId && !W().threads.count(threadId)) return nullptr;
+  if (threadId && (type == WH_KEYBOARD_LL || type == WH_MOUSE_LL)) {
+    SetLastError(1429);  // ERROR_GLOBAL_ONLY_HOOK
+    return nullptr;
+  }
   // A desktop-wide hook other than the low-level ones lives in a DLL that the
   // system loads into other processes: it needs that module.
   if (!threadId && !module && type != WH_KEYBOARD_LL && type != WH_MOUSE_LL) return nullptr;

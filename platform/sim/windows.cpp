@@ -277,6 +277,8 @@ Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
 
 HWND Window::Add() const {
   DWORD thread = spec->thread;
+  if (thread && !W().threads.count(thread))
+    state::CreateThread(thread, AddProcess("C:\\Programs\\" + spec->className + ".exe"));
   if (!thread) {
     DWORD process = spec->process;
     if (!process) process = AddProcess("C:\\Programs\\" + spec->className + ".exe");
