@@ -1,0 +1,216 @@
+// Building the task list: the two enumeration passes, the icon and the module
+// path of each listed window.
+#include "host/host.h"
+#include "settings/settings.h"
+#include "tasks/tasks.h"
+
+// How long one WM_GETICON may keep the host thread waiting. The wait is
+// SMTO_ABORTIFHUNG, not SMTO_BLOCK, so the low-level hooks keep being served
+// while it lasts.
+#define ICON_QUERY_TIMEOUT_MS 100
+
+// Windows that did not answer WM_GETICON during the current build. Asking one
+// of them again would cost another full timeout (a hung application's owner
+// root is asked once per dialog it owns), so they are asked once per build.
+// When the table is full, later silent windows are simply asked each time.
+#define SILENT_WINDOWS 256
+
+// Longest owner chain followed; real chains are a few windows long, the limit
+// only keeps a corrupt chain from looping.
+#define MAX_OWNER_DEPTH 65536
+
+static HWND silentWindows[SILENT_WINDOWS];
+static int silentCount;
+
+static int IsSilent(HWND window) {
+  for (int i = 0; i < silentCount && i < SILENT_WINDOWS; i++) {
+    if (silentWindows[i] == window) return 1;
+  }
+  return 0;
+}
+
+static void RememberSilent(HWND window) {
+  if (silentCount >= 0 && silentCount < SILENT_WINDOWS) silentWindows[silentCount++] = window;
+}
+
+static void ForgetSilentWindows(void) {
+  for (int i = 0; i < SILENT_WINDOWS; i++) silentWindows[i] = 0;
+  silentCount = 0;
+}
+
+static int HasToolStyle(HWND window) {
+  return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+// The window at the end of the owner chain that starts at owner.
+static HWND OwnerRoot(HWND owner) {
+  HWND root = owner;
+  for (int depth = 0; depth < MAX_OWNER_DEPTH; depth++) {
+    HWND next = GetWindow(root, GW_OWNER);
+    if (!next) break;
+    root = next;
+  }
+  return root;
+}
+
+static void AppendRoot(HWND window) {
+  for (int i = 0; i < MAX_TASKS; i++) {
+    if (!RootTable[i]) {
+      RootTable[i] = window;
+      return;
+    }
+  }
+}
+
+static int IsRoot(HWND window) {
+  int found = 0;
+  for (int i = 0; i < MAX_TASKS; i++) {
+    if (RootTable[i] == window) found = 1;
+  }
+  return found;
+}
+
+static int IsDialogClass(HWND window) {
+  static const char dialogClass[] = "#32770";
+  char name[257];
+  name[0] = 0;
+  int length = GetClassNameA(window, name, sizeof name);
+  if (length != (int)(sizeof dialogClass - 1)) return 0;
+  for (int i = 0; i < length; i++) {
+    if (name[i] != dialogClass[i]) return 0;
+  }
+  return 1;
+}
+
+// The answer of H to WM_GETICON of the given kind, 0 when it has none or does
+// not answer in time.
+static HICON QueryIcon(HWND window, WPARAM kind) {
+  if (IsSilent(window)) return 0;
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
+                           &answer)) {
+    RememberSilent(window);
+    return 0;
+  }
+  return (HICON)answer;
+}
+
+static HICON ClassIcon(HWND window, int index) {
+  return (HICON)(ULONG_PTR)GetClassLongA(window, index);
+}
+
+int CountTasks(void) {
+  int count = 0;
+  while (count < MAX_TASKS && TaskList[count].window) count++;
+  return count;
+}
+
+void ClearTaskList(void) {
+  for (int i = 0; i < MAX_TASKS && (TaskList[i].window || RootTable[i]); i++) {
+    TaskList[i].window = 0;
+    TaskList[i].activationWindow = 0;
+    TaskList[i].icon = 0;
+    TaskList[i].modulePath[0] = 0;
+    RootTable[i] = 0;
+  }
+  ForgetSilentWindows();
+}
+
+int BuildTaskList(void) {
+  ClearTaskList();
+  EnumWindows(CollectRoots, 0);
+  EnumWindows(CollectTasks, 0);
+  return CountTasks();
+}
+
+BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
+  HWND parent = GetParent(window);
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (!parent && !owner) {
+    if (!HasToolStyle(window)) AppendRoot(window);
+    return TRUE;
+  }
+  if (!IsDialogClass(window)) return TRUE;
+  // A dialog with a parent and no owner records nothing: it finds a root only
+  // if it is one of the unowned windows itself.
+  if (owner) {
+    HWND root = OwnerRoot(owner);
+    if (HasToolStyle(root)) AppendRoot(root);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
+  if (GetWindowTextLengthA(window) <= 0) return TRUE;
+  if (!IsWindowVisible(window)) return TRUE;
+  if (!IsWindowEnabled(window)) return TRUE;
+  if (HasToolStyle(window)) return TRUE;
+  RECT rect = {0, 0, 0, 0};
+  GetWindowRect(window, &rect);
+  if (rect.bottom - rect.top <= 0 || rect.right - rect.left <= 0) return TRUE;
+
+  HWND related;
+  HWND key;
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (owner) {
+    related = OwnerRoot(owner);
+    key = related;
+  } else {
+    related = GetParent(window);
+    key = window;
+  }
+
+  for (int i = 0; i < MAX_TASKS && TaskList[i].window; i++) {
+    if (TaskList[i].window == window) return TRUE;
+    if (related && TaskList[i].window == related) return TRUE;
+  }
+  if (!IsRoot(key)) return TRUE;
+
+  int n = CountTasks();
+  if (n < 0 || n >= MAX_TASKS) return TRUE;
+  TaskEntry* entry = &TaskList[n];
+  HICON icon = GetTaskIcon(related ? related : window);
+  if (!icon) icon = LoadIconA(0, IDI_WINLOGO);
+  entry->icon = icon;
+  char path[MAX_PATH];
+  path[0] = 0;
+  if (GetProcessModulePath(window, path, MAX_PATH)) {
+    path[MAX_PATH - 1] = 0;
+    int i = 0;
+    for (; path[i]; i++) entry->modulePath[i] = path[i];
+    entry->modulePath[i] = 0;
+  } else {
+    entry->modulePath[0] = 0;
+  }
+  entry->window = window;
+  entry->activationWindow = window;
+  return TRUE;
+}
+
+HICON GetTaskIcon(HWND window) {
+  HICON icon;
+  if (Settings.Icon.Size == 1) {
+    if ((icon = QueryIcon(window, ICON_SMALL))) return icon;
+    if ((icon = ClassIcon(window, GCL_HICONSM))) return icon;
+    if ((icon = QueryIcon(window, ICON_BIG))) return icon;
+    return ClassIcon(window, GCL_HICON);
+  }
+  if ((icon = QueryIcon(window, ICON_BIG))) return icon;
+  return ClassIcon(window, GCL_HICON);
+}
+
+BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size) {
+  if (!psapiModule || !psapiEnumProcessModules || !psapiGetModuleFileNameExA) return FALSE;
+  DWORD processId = 0;
+  if (!GetWindowThreadProcessId(window, &processId)) return FALSE;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) return FALSE;
+  BOOL ok = FALSE;
+  HMODULE module = 0;
+  DWORD needed = 0;
+  if (psapiEnumProcessModules(process, &module, sizeof module, &needed)) {
+    ok = psapiGetModuleFileNameExA(process, module, buffer, size) != 0;
+  }
+  CloseHandle(process);
+  return ok;
+}
