@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/plugin_info.h"
 #include "platform/sim/sim.h"
 #include "settings/settings.h"
 
