@@ -129,11 +129,21 @@ int LiveDCs();                        // DCs not yet released or deleted
 
 // ---- Files, version resources, heap ----------------------------------------
 
+// Paths compare case-insensitively, '/' and '\\' alike, and are taken as
+// given (a bare name is not looked up in a Windows directory). Profile calls
+// read these files with the window system's rules.
 void WriteFile(const std::string& path, const std::string& content);
 void RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
 void SetFileVersion(const std::string& path, DWORD ms, DWORD ls); // adds a version resource
-void FailHeapAfter(int allocations);  // -1: never fail (default)
-int LiveHeapBlocks();
+                                                                  // (and the file if absent)
+// The process heap: blocks lie below 4 GiB; new blocks without
+// HEAP_ZERO_MEMORY are filled with 0xCD. A double free, a foreign pointer or a
+// write past the end of a block aborts the process with a message.
+void FailHeapAfter(int allocations);  // that many succeed, then all fail; -1: never fail (default)
+void FailHeapAllocation(int index);   // only the allocation of that index from now (0 = next) fails
+int LiveHeapBlocks();                 // blocks allocated since Reset and not yet freed
+bool IsHeapBlock(const void* memory, size_t* size = nullptr); // a live block, and its size
 
 // ---- The call log ----------------------------------------------------------
 

@@ -1,0 +1,138 @@
+// Start-up and shut-down: the two window classes and popups, the task tables,
+// the settings, PSAPI and the three desktop-wide hooks.
+#include "activation/activation.h"
+#include "hooks/hooks.h"
+#include "host/host.h"
+#include "settings/settings.h"
+#include "switcher/switcher.h"
+#include "tasks/tasks.h"
+
+HWND SwitcherWindow;
+HWND PreviewWindow;
+
+HHOOK keyboardHook;
+HHOOK activationHook;
+HHOOK mouseHook;
+
+HMODULE psapiModule;
+EnumProcessModulesProc psapiEnumProcessModules;
+GetModuleFileNameExAProc psapiGetModuleFileNameExA;
+
+namespace {
+
+const char SWITCHER_CLASS[] = "Nuv";
+const char PREVIEW_CLASS[] = "NuvPV";
+const int SWITCHER_CREATE_HEIGHT = 500;
+
+ATOM RegisterPopupClass(const char* name, UINT style, WNDPROC procedure) {
+  WNDCLASSA wc;
+  wc.style = style;
+  wc.lpfnWndProc = procedure;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = moduleInstance;
+  wc.hIcon = 0;
+  wc.hCursor = LoadCursorA(0, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_MENU);
+  wc.lpszMenuName = 0;
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc);
+}
+
+// (screen - size) / 2, truncated toward zero. Window.Width is used as read,
+// so the difference is taken in 64 bits; the half always fits an int.
+int CentredOrigin(int screen, int size) {
+  long long offset = (long long)screen - (long long)size;
+  return (int)(offset / 2);
+}
+
+}  // namespace
+
+void LoadPsapi(void) {
+  psapiModule = LoadLibraryA("PSAPI.DLL");
+  if (!psapiModule) return;
+  // Through void(*)(void): the one function type every other converts to
+  // without a cast-function-type complaint.
+  psapiEnumProcessModules = (EnumProcessModulesProc)(void (*)(void))GetProcAddress(
+      psapiModule, "EnumProcessModules");
+  psapiGetModuleFileNameExA = (GetModuleFileNameExAProc)(void (*)(void))GetProcAddress(
+      psapiModule, "GetModuleFileNameExA");
+}
+
+void UnloadPsapi(void) {
+  if (!psapiModule) return;
+  FreeLibrary(psapiModule);
+  psapiModule = 0;
+  psapiEnumProcessModules = 0;
+  psapiGetModuleFileNameExA = 0;
+}
+
+int StartPlugin(void) {
+  // A class that exists already (a start that is still running, or a class
+  // left by someone else) ends the start before anything else is touched.
+  if (!RegisterPopupClass(PREVIEW_CLASS, CS_DROPSHADOW | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          DefWindowProcA))
+    return 0;
+  if (!RegisterPopupClass(SWITCHER_CLASS, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                          SwitcherWindowProc))
+    return 0;
+
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+  // Window.Width still holds what an earlier start read (0 at the first);
+  // ShowSwitcher places the list anew at every show, so this never shows.
+  int width = Settings.Window.Width;
+  SwitcherWindow = CreateWindowExA(
+      WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,
+      CentredOrigin(screenWidth, width), CentredOrigin(screenHeight, SWITCHER_CREATE_HEIGHT),
+      width, SWITCHER_CREATE_HEIGHT, 0, 0, moduleInstance, 0);
+  PreviewWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, PREVIEW_CLASS, PREVIEW_CLASS,
+                                  WS_POPUP, 0, 0, 1, 1, 0, 0, moduleInstance, 0);
+
+  HideSwitcher();
+  mouseTracking = 0;
+
+  for (int i = 0; i < MAX_TASKS; ++i) RootTable[i] = 0;
+  for (int i = 0; i < MAX_TASKS; ++i) {
+    TaskList[i].window = 0;
+    TaskList[i].activationWindow = 0;
+    TaskList[i].icon = 0;
+    TaskList[i].mark = MARK_NONE;
+    TaskList[i].modulePath[0] = 0;
+  }
+
+  // Read before the hooks go in, so no hook procedure sees partial settings.
+  ReadSettings();
+  LoadPsapi();
+
+  keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
+  activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
+  mouseHook = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, moduleInstance, 0);
+
+  switchingActive = 0;
+  return 1;
+}
+
+int StopPlugin(void) {
+  UnloadPsapi();
+
+  UnhookWindowsHookEx(keyboardHook);
+  UnhookWindowsHookEx(activationHook);
+  UnhookWindowsHookEx(mouseHook);
+
+  // The host may unload the module after this: no window or class may stay
+  // bound to a procedure inside it. That also lets a later start in the same
+  // process register the classes afresh.
+  if (SwitcherWindow) DestroyWindow(SwitcherWindow);
+  if (PreviewWindow) DestroyWindow(PreviewWindow);
+  UnregisterClassA(SWITCHER_CLASS, moduleInstance);
+  UnregisterClassA(PREVIEW_CLASS, moduleInstance);
+
+  keyboardHook = 0;
+  activationHook = 0;
+  mouseHook = 0;
+  SwitcherWindow = 0;
+  PreviewWindow = 0;
+  return 0;
+}

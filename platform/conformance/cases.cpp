@@ -1,0 +1,345 @@
+// Conformance cases: the window-system behaviour the logic relies on, checked
+// through the Win32 calls alone, so that the same cases pin the simulated
+// desktop (native build) and run against the real window system (Wine).
+// Each case looks only at windows it created itself: the desktop may be busy.
+#include "platform/conformance/check.h"
+
+namespace {
+
+const char kClassName[] = "NuvConformanceCase";
+
+HINSTANCE CaseInstance() {
+#ifdef _WIN32
+  return GetModuleHandleA(NULL);
+#else
+  return sim::PluginModule();
+#endif
+}
+
+LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool RegisterCaseClass() {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = CaseWindowProc;
+  wc.hInstance = CaseInstance();
+  wc.lpszClassName = kClassName;
+  return RegisterClassA(&wc) != 0;
+}
+
+void UnregisterCaseClass() { UnregisterClassA(kClassName, CaseInstance()); }
+
+HWND CreateCaseWindow(DWORD exStyle, DWORD style, HWND parent, const char* title) {
+  return CreateWindowExA(exStyle, kClassName, title, style, 10, 10, 120, 80, parent, NULL,
+                         CaseInstance(), NULL);
+}
+
+// ---- Enumeration order ------------------------------------------------------
+
+struct Collected {
+  HWND wanted[8];
+  int wantedCount;
+  HWND seen[8];
+  int seenCount;
+};
+
+BOOL CALLBACK CollectOwnWindows(HWND window, LPARAM param) {
+  Collected* collected = (Collected*)param;
+  for (int i = 0; i < collected->wantedCount; ++i)
+    if (collected->wanted[i] == window && collected->seenCount < 8)
+      collected->seen[collected->seenCount++] = window;
+  return TRUE;
+}
+
+// EnumWindows lists top-level windows from the top of the z-order down:
+// topmost windows first, and a newly created window on top of the older
+// windows of its band. Child windows are not listed.
+void EnumerationOrder() {
+  HWND a = CreateCaseWindow(0, WS_POPUP, NULL, "a");
+  HWND t1 = CreateCaseWindow(WS_EX_TOPMOST, WS_POPUP, NULL, "t1");
+  HWND b = CreateCaseWindow(0, WS_POPUP, NULL, "b");
+  HWND t2 = CreateCaseWindow(WS_EX_TOPMOST, WS_POPUP, NULL, "t2");
+  HWND c = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "c");
+  HWND child = CreateCaseWindow(0, WS_CHILD, c, "child");
+  CHECK(a && t1 && b && t2 && c && child, "a %p t1 %p b %p t2 %p c %p child %p", (void*)a,
+        (void*)t1, (void*)b, (void*)t2, (void*)c, (void*)child);
+
+  Collected collected;
+  memset(&collected, 0, sizeof(collected));
+  HWND expected[] = {t2, t1, c, b, a};
+  for (int i = 0; i < 5; ++i) collected.wanted[i] = expected[i];
+  collected.wanted[5] = child;
+  collected.wantedCount = 6;
+  CHECK(EnumWindows(CollectOwnWindows, (LPARAM)&collected), "EnumWindows failed");
+  CHECK_INT(5, collected.seenCount);
+  const char* names[] = {"t2", "t1", "c", "b", "a"};
+  for (int i = 0; i < 5 && i < collected.seenCount; ++i)
+    CHECK(collected.seen[i] == expected[i], "position %d: expected %s", i, names[i]);
+
+  DestroyWindow(c);  // also destroys the child
+  DestroyWindow(t2);
+  DestroyWindow(b);
+  DestroyWindow(t1);
+  DestroyWindow(a);
+}
+
+// ---- Owner and parent links -------------------------------------------------
+
+// GW_OWNER gives the owner of an owned top-level window and 0 otherwise;
+// GetParent gives the owner of an owned popup, the parent of a child, and 0
+// for an owned overlapped window and for an unowned top-level window.
+void OwnerAndParentLinks() {
+  HWND owner = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "owner");
+  HWND popup = CreateCaseWindow(0, WS_POPUP, owner, "owned popup");
+  HWND overlapped = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, owner, "owned overlapped");
+  HWND child = CreateCaseWindow(0, WS_CHILD, owner, "child");
+  CHECK(owner && popup && overlapped && child, "creation failed");
+
+  CHECK(GetWindow(owner, GW_OWNER) == NULL, "owner's owner %p", (void*)GetWindow(owner, GW_OWNER));
+  CHECK(GetParent(owner) == NULL, "owner's parent %p", (void*)GetParent(owner));
+  CHECK(GetWindow(popup, GW_OWNER) == owner, "popup's owner %p", (void*)GetWindow(popup, GW_OWNER));
+  CHECK(GetParent(popup) == owner, "popup's parent %p", (void*)GetParent(popup));
+  CHECK(GetWindow(overlapped, GW_OWNER) == owner, "overlapped's owner %p",
+        (void*)GetWindow(overlapped, GW_OWNER));
+  CHECK(GetParent(overlapped) == NULL, "overlapped's parent %p", (void*)GetParent(overlapped));
+  CHECK(GetWindow(child, GW_OWNER) == NULL, "child's owner %p", (void*)GetWindow(child, GW_OWNER));
+  CHECK(GetParent(child) == owner, "child's parent %p", (void*)GetParent(child));
+
+  DestroyWindow(owner);  // destroys the owned windows and the child too
+  CHECK(!IsWindow(popup) && !IsWindow(overlapped) && !IsWindow(child),
+        "owned or child window outlived its owner");
+}
+
+// ---- Class registration -----------------------------------------------------
+
+// Registering a class name that the module has registered already fails with
+// ERROR_CLASS_ALREADY_EXISTS; after UnregisterClassA it registers again.
+void ClassRegistration() {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = CaseWindowProc;
+  wc.hInstance = CaseInstance();
+  wc.lpszClassName = "NuvConformanceTwice";
+  CHECK(RegisterClassA(&wc) != 0, "first registration failed");
+  SetLastError(0);
+  CHECK_INT(0, RegisterClassA(&wc));
+  CHECK_INT(ERROR_CLASS_ALREADY_EXISTS, GetLastError());
+  CHECK(UnregisterClassA("NuvConformanceTwice", CaseInstance()), "unregister failed");
+  CHECK(RegisterClassA(&wc) != 0, "registration after unregistering failed");
+  UnregisterClassA("NuvConformanceTwice", CaseInstance());
+}
+
+// ---- Profile files ----------------------------------------------------------
+
+struct ProfileIntCase {
+  const char* key;
+  INT defaultValue;
+  int expected;
+};
+
+struct ProfileStringCase {
+  const char* key;
+  DWORD size;
+  const char* expected;
+  DWORD result;
+};
+
+void ProfileReading() {
+  char path[MAX_PATH];
+  TestFilePath("nuv_conformance.ini", path, MAX_PATH);
+  WriteTestFile(path,
+                "[Numbers]\r\n"
+                "Blank= 12\r\n"
+                "Trailing=12abc\r\n"
+                "Negative=-5\r\n"
+                "Empty=\r\n"
+                "Hex=0x10\r\n"
+                "Wraps=4294967297\r\n"
+                "Text=abc\r\n"
+                "[Texts]\r\n"
+                "Spaces=   two  words   \r\n"
+                "Quoted=\"  inside quotes  \"\r\n"
+                "Unbalanced=\"open\r\n"
+                "Long=abcdefghij\r\n"
+                "Empty=\r\n");
+
+  // Documented: a missing key gives the default. Not documented, and taken
+  // from the window system under test (Wine) and its tests: blanks around a
+  // value are dropped, digits are read up to the first other character, a
+  // sign is honoured, "0x" reads hexadecimal, the value wraps modulo 2^32,
+  // a value without digits reads 0, and an empty value gives the default.
+  const ProfileIntCase ints[] = {
+      {"Blank", 7, 12},  {"Trailing", 7, 12}, {"Negative", 7, -5}, {"Empty", 7, 7},
+      {"Hex", 7, 16},    {"Wraps", 7, 1},     {"Text", 7, 0},      {"Missing", 7, 7},
+      {"Missing", -2, -2},
+  };
+  for (unsigned i = 0; i < sizeof(ints) / sizeof(ints[0]); ++i) {
+    int got = (int)GetPrivateProfileIntA("numbers", ints[i].key, ints[i].defaultValue, path);
+    CHECK(got == ints[i].expected, "key %s: expected %d, got %d", ints[i].key, ints[i].expected,
+          got);
+  }
+
+  // Documented: surrounding quotes are removed, a value longer than the
+  // buffer is truncated and terminated and the result is the size minus one.
+  const ProfileStringCase strings[] = {
+      {"Spaces", 64, "two  words", 10},      {"Quoted", 64, "  inside quotes  ", 17},
+      {"Unbalanced", 64, "\"open", 5},       {"Long", 5, "abcd", 4},
+      {"Long", 11, "abcdefghij", 10},        {"Long", 10, "abcdefghi", 9},
+      {"Empty", 64, "", 0},                  {"Missing", 64, "fallback", 8},
+  };
+  for (unsigned i = 0; i < sizeof(strings) / sizeof(strings[0]); ++i) {
+    char buffer[64];
+    memset(buffer, 'X', sizeof(buffer));
+    DWORD got = GetPrivateProfileStringA("TEXTS", strings[i].key, "fallback", buffer,
+                                         strings[i].size, path);
+    CHECK(got == strings[i].result && strcmp(buffer, strings[i].expected) == 0,
+          "key %s size %u: expected %u \"%s\", got %u \"%.63s\"", strings[i].key,
+          (unsigned)strings[i].size, (unsigned)strings[i].result, strings[i].expected,
+          (unsigned)got, buffer);
+  }
+
+  // Documented: a missing file gives the defaults; a default's trailing
+  // blanks are removed.
+  RemoveTestFile(path);
+  CHECK_INT(33, GetPrivateProfileIntA("Numbers", "Blank", 33, path));
+  char buffer[32];
+  DWORD got = GetPrivateProfileStringA("Texts", "Spaces", "dflt  ", buffer, 32, path);
+  CHECK(got == 4 && strcmp(buffer, "dflt") == 0, "got %u \"%s\"", (unsigned)got, buffer);
+}
+
+// ---- Timers -------------------------------------------------------------------
+
+// Waits up to limit milliseconds after start for WM_TIMER of the window and
+// gives the tick count at which it came, or 0.
+DWORD WaitForTimer(HWND window, DWORD start, DWORD limit, UINT_PTR* id) {
+  for (int round = 0; round < 2000; ++round) {
+    MSG msg;
+    if (PeekMessageA(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+      *id = msg.wParam;
+      DWORD now = GetTickCount();
+      return now ? now : 1;
+    }
+    if (GetTickCount() - start >= limit) return 0;
+    Sleep(10);
+  }
+  return 0;
+}
+
+// SetTimer with the identifier of a running timer replaces it and starts the
+// period again. The margins are wide because the real window system runs in
+// real time: period 600 ms, restarted after 300 ms; a timer that kept its
+// first start would fire 300 ms after the restart, a restarted one 600 ms.
+void TimerRestart() {
+  HWND window = CreateCaseWindow(0, WS_POPUP, NULL, "timer");
+  CHECK(window != NULL, "creation failed");
+  DWORD first = GetTickCount();
+  CHECK(SetTimer(window, 7, 600, NULL) != 0, "SetTimer failed");
+  UINT_PTR id = 0;
+  DWORD early = WaitForTimer(window, first, 300, &id);
+  CHECK(early == 0, "fired %u ms after the start", (unsigned)(early - first));
+  DWORD restart = GetTickCount();
+  CHECK(SetTimer(window, 7, 600, NULL) != 0, "second SetTimer failed");
+  DWORD fired = WaitForTimer(window, restart, 3000, &id);
+  CHECK(fired != 0, "no WM_TIMER within 3 s");
+  if (fired) {
+    CHECK(fired - restart >= 450, "fired %u ms after the restart", (unsigned)(fired - restart));
+    CHECK_INT(7, id);
+  }
+  CHECK(KillTimer(window, 7), "KillTimer failed");
+  DestroyWindow(window);
+}
+
+// ---- Posted messages ----------------------------------------------------------
+
+// Messages posted to the windows of one thread arrive in the order posted.
+void PostedMessageOrder() {
+  HWND first = CreateCaseWindow(0, WS_POPUP, NULL, "first");
+  HWND second = CreateCaseWindow(0, WS_POPUP, NULL, "second");
+  CHECK(first && second, "creation failed");
+  const UINT base = WM_APP + 0x100;
+  for (int i = 0; i < 6; ++i) PostMessageA((i % 2) ? second : first, base + i, i * 10, i);
+  int received = 0;
+  MSG msg;
+  while (received < 6 && PeekMessageA(&msg, NULL, base, base + 5, PM_REMOVE)) {
+    CHECK(msg.message == base + (UINT)received, "message %d: got %u", received,
+          (unsigned)(msg.message - base));
+    CHECK(msg.hwnd == ((received % 2) ? second : first), "message %d to the wrong window",
+          received);
+    CHECK_INT(received * 10, msg.wParam);
+    CHECK_INT(received, msg.lParam);
+    ++received;
+  }
+  CHECK_INT(6, received);
+  DestroyWindow(first);
+  DestroyWindow(second);
+}
+
+// ---- Module file name ---------------------------------------------------------
+
+// Whether the real window system under test is Wine.
+bool RunningOnWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+#else
+  return false;
+#endif
+}
+
+// Documented (Windows Vista and later): a buffer too small for the path gets
+// the path truncated to size - 1 characters and a terminator, the result is
+// the buffer size and the last error ERROR_INSUFFICIENT_BUFFER. Wine differs:
+// like Windows XP it fills all size characters with the path and writes no
+// terminator; result and error are the same. The simulated desktop follows
+// the documented behaviour; the logic never relies on either.
+void ModuleFileNameTruncation() {
+  char full[MAX_PATH];
+  DWORD length = GetModuleFileNameA(NULL, full, MAX_PATH);
+  CHECK(length > 4 && length < MAX_PATH, "length %u", (unsigned)length);
+  if (length <= 4 || length >= MAX_PATH) return;
+  bool terminates = !RunningOnWine();
+
+  char buffer[MAX_PATH + 1];
+  memset(buffer, 'X', sizeof(buffer));
+  SetLastError(0);
+  CHECK_INT(length, GetModuleFileNameA(NULL, buffer, length + 1));
+  CHECK_STR(full, buffer);
+  CHECK_INT(0, GetLastError());
+
+  const DWORD sizes[] = {length, 4};
+  for (unsigned i = 0; i < 2; ++i) {
+    DWORD size = sizes[i];
+    memset(buffer, 'X', sizeof(buffer));
+    SetLastError(0);
+    CHECK_INT(size, GetModuleFileNameA(NULL, buffer, size));
+    CHECK_INT(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    DWORD copied = terminates ? size - 1 : size;
+    CHECK(strncmp(buffer, full, copied) == 0, "size %u: got \"%.*s\"", (unsigned)size,
+          (int)copied, buffer);
+    if (terminates)
+      CHECK(buffer[size - 1] == '\0', "size %u: byte %d before the end", (unsigned)size,
+            buffer[size - 1]);
+    CHECK(buffer[size] == 'X', "size %u: wrote past the buffer", (unsigned)size);
+  }
+}
+
+}  // namespace
+
+int RunConformanceCases(void) {
+  int before = ConformanceFailureCount();
+  if (!RegisterCaseClass()) {
+    CHECK(false, "cannot register the class of the cases");
+    return ConformanceFailureCount() - before;
+  }
+  EnumerationOrder();
+  OwnerAndParentLinks();
+  ClassRegistration();
+  ProfileReading();
+  TimerRestart();
+  PostedMessageOrder();
+  ModuleFileNameTruncation();
+  UnregisterCaseClass();
+  return ConformanceFailureCount() - before;
+}

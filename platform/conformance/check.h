@@ -1,0 +1,99 @@
+// Checks for the conformance cases, which run unchanged against the simulated
+// desktop (native build) and against the real window system (Wine build).
+#pragma once
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/platform.h"
+
+#ifndef _WIN32
+#include "platform/sim/sim.h"
+#endif
+
+inline int& ConformanceFailureCount() {
+  static int failures = 0;
+  return failures;
+}
+
+inline int& ConformanceCheckCount() {
+  static int checks = 0;
+  return checks;
+}
+
+// Prints where a check failed, the condition and the actual values, and
+// counts the failure.
+inline void ConformanceFailed(const char* file, int line, const char* condition, const char* format,
+                              ...) {
+  ++ConformanceFailureCount();
+  printf("%s:%d: check failed: %s: ", file, line, condition);
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  printf("\n");
+  fflush(stdout);
+}
+
+// CHECK(condition, format, ...): the format and its arguments describe the
+// actual values, printed when the condition does not hold.
+#define CHECK(condition, ...)                                           \
+  do {                                                                  \
+    ++ConformanceCheckCount();                                          \
+    if (!(condition)) ConformanceFailed(__FILE__, __LINE__, #condition, __VA_ARGS__); \
+  } while (0)
+
+#define CHECK_INT(expected, actual)                                                   \
+  do {                                                                                \
+    long long checkExpected_ = (long long)(expected), checkActual_ = (long long)(actual); \
+    CHECK(checkExpected_ == checkActual_, "expected %lld, got %lld", checkExpected_, \
+          checkActual_);                                                              \
+  } while (0)
+
+#define CHECK_STR(expected, actual)                                                    \
+  do {                                                                                 \
+    const char* checkExpected_ = (expected);                                           \
+    const char* checkActual_ = (actual);                                               \
+    CHECK(strcmp(checkExpected_, checkActual_) == 0, "expected \"%s\", got \"%s\"", \
+          checkExpected_, checkActual_);                                               \
+  } while (0)
+
+// A full path for a scratch file of the cases.
+inline void TestFilePath(const char* name, char* path, DWORD size) {
+#ifdef _WIN32
+  DWORD length = GetTempPathA(size, path);
+  if (length == 0 || length >= size) length = 0;
+  path[length] = '\0';
+  lstrcpynA(path + length, name, (int)(size - length));
+#else
+  snprintf(path, size, "C:\\conformance\\%s", name);
+#endif
+}
+
+inline void WriteTestFile(const char* path, const char* text) {
+#ifdef _WIN32
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) {
+    printf("cannot create %s\n", path);
+    ++ConformanceFailureCount();
+    return;
+  }
+  DWORD written = 0;
+  WriteFile(file, text, (DWORD)strlen(text), &written, NULL);
+  CloseHandle(file);
+#else
+  sim::WriteFile(path, text);
+#endif
+}
+
+inline void RemoveTestFile(const char* path) {
+#ifdef _WIN32
+  DeleteFileA(path);
+#else
+  sim::RemoveFile(path);
+#endif
+}
+
+// Runs every case; returns the number of failed checks.
+int RunConformanceCases(void);
