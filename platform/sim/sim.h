@@ -25,6 +25,11 @@ DWORD HostThread();                  // the host's thread, the current one after
 HINSTANCE PluginModule();            // the plug-in's instance, loaded in the host
 const char* PluginPath();            // "C:\\TTBase\\Plugins\\nuv.dll"
 
+// The host's executable is "C:\\TTBase\\TTBase.exe". A process's only module
+// (EnumProcessModules) is its executable. OpenProcess fails (0) for an unknown
+// or not openable process; ids of processes and threads never coincide.
+// A builder window without Thread()/Process() gets a new process
+// "C:\\Programs\\<class>.exe" with one thread.
 DWORD AddProcess(const std::string& exePath, bool openable = true);
 DWORD AddThread(DWORD processId);    // a new thread of that process
 DWORD ThreadProcess(DWORD threadId);
@@ -46,6 +51,17 @@ HICON NewIcon(const std::string& name); // a distinct icon handle, named in the 
 // Describes a top-level window of another program. Windows made by Add() are
 // placed below every window already there (topmost ones stay in the topmost
 // band), so a test lists its desktop from the top of the z-order down.
+// CreateWindowExA instead puts a new window at the top of its band, as Windows
+// does. In the log a builder window is printed by its Name(), else its title,
+// else its class; a created window by its title, else its class.
+//
+// A window without Proc() answers sent messages as DefWindowProcA does:
+// WM_GETICON gives the Icons() (ICON_SMALL2 the small one), WM_GETTEXT the
+// title; posted messages are only recorded (PostedTo). A window with Proc()
+// runs it on the window's thread: sent messages call it at once, posted ones
+// wait in its thread's queue. Parent() also sets WS_CHILD (GetParent reports
+// a child's parent and a WS_POPUP window's owner, 0 otherwise, as documented);
+// such a window is still enumerated with the top-level ones.
 struct Window {
   explicit Window(const std::string& className);
   Window& Name(const std::string& logName); // how the call log prints it
@@ -75,13 +91,27 @@ struct Window {
 
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
-void SetForeground(HWND window);     // 0 = no foreground window
+void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change
 // Strict: SetForegroundWindow succeeds only from the foreground thread, a
 // thread attached to it, or when there is no foreground window or the
 // foreground lock timeout is 0. Default: every call succeeds.
+// Activation as modelled: SetForegroundWindow, and ShowWindow with an
+// activating command (SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED,
+// SW_SHOWMINIMIZED) make the window the foreground window when the rules allow
+// and bring it to the top of its band; SetWindowPos without SWP_NOACTIVATE
+// makes it the foreground window (rules allowing) at the z-order asked for.
+// SetActiveWindow works only for a window of the calling thread's input queue
+// (its own thread or one attached) and also moves the foreground when the
+// caller's queue holds the foreground. Hiding or minimizing the foreground
+// window passes the foreground to the highest visible, enabled, unowned,
+// non-minimized window, or to none. BringWindowToTop changes only the z-order.
+// ShowWindowAsync acts at once, except on a hung window, where nothing happens.
+// No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
+// Whether the two threads were attached with AttachThreadInput (either direction).
 bool Attached(DWORD threadA, DWORD threadB);
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
+void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
 
 // ---- Messages, timers, hooks -----------------------------------------------
 
@@ -92,25 +122,50 @@ struct Message {
   LPARAM lParam;
 };
 
-// Messages posted to windows that have no window procedure (other programs'
-// windows), in the order posted.
+// Sending: SendMessageA (and SendMessageTimeoutA, UpdateWindow's WM_PAINT,
+// creation's WM_NCCREATE/WM_CREATE, destruction's WM_DESTROY/WM_NCDESTROY)
+// runs on the receiver's thread: the current thread switches to it for the
+// duration, so GetCurrentThreadId/GetCurrentProcessId inside see the
+// receiver. First the WH_CALLWNDPROC hooks (global ones and those of that
+// thread, newest first, wParam 1 when sender and receiver are one thread),
+// then the procedure. A hung window of another thread runs nothing:
+// SendMessageA counts an unbounded wait and returns 0; SendMessageTimeoutA
+// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout (at
+// once with SMTO_ABORTIFHUNG: a hung window counts as hung to the system).
+//
+// Every message posted to a window, in the order posted (windows with a
+// procedure also get it in their thread's queue).
 std::vector<Message> PostedTo(HWND window);
 // Delivers the queued messages of the current thread to their window
-// procedures, until the queue is empty; due timers are delivered as WM_TIMER.
-// Returns the number of messages dispatched.
+// procedures, until the queue is empty, in the order the real queue yields
+// them: posted messages, WM_PAINT for invalid windows, due timers as WM_TIMER
+// (one per due timer; its next period starts when it is delivered). A window
+// still invalid after its WM_PAINT is validated, so that Pump always ends.
+// Returns the number of messages dispatched. GetMessageA waits by advancing
+// the clock to the thread's next timer; with nothing to wait for it counts an
+// unbounded wait and returns 0 (WM_QUIT).
 int Pump();
-bool QuitPosted(int* exitCode = nullptr);
+bool QuitPosted(int* exitCode = nullptr);  // PostQuitMessage was called (on any thread)
 
-DWORD Now();                          // the clock in milliseconds
+DWORD Now();                          // the clock in milliseconds (GetTickCount)
 void Advance(DWORD milliseconds);     // moves the clock; due timers become WM_TIMER
+                                      // at the next Pump/PeekMessageA/GetMessageA
 bool TimerRunning(HWND window, UINT_PTR id);
 
 // Sent messages that would have waited for ever (SendMessageA to a hung
 // window). Every test of the logic expects 0.
 int UnboundedWaits();
 
+// Installed hooks of that type. Hook handles print as hook1, hook2, ... in
+// the order of installation. CallNextHookEx ignores its handle (null works)
+// and continues after the hook that is running, as Windows does; outside a
+// chain it returns 0. In the log, an lParam pointing to the event of the
+// running chain prints as &CWPSTRUCT, &KBDLLHOOKSTRUCT or &MSLLHOOKSTRUCT.
 int HookCount(int type);
-// Calls the installed chain as the window system would and returns its result.
+// Calls the installed chain as the window system would and returns its result:
+// newest hook first, each low-level hook on the thread that installed it.
+// The structure's time is Now(); mouseData as in MSLLHOOKSTRUCT (wheel delta
+// in the high word).
 LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags);
 LRESULT MouseEvent(UINT message, DWORD mouseData);
 
@@ -149,7 +204,13 @@ bool IsHeapBlock(const void* memory, size_t* size = nullptr); // a live block, a
 
 // Every Win32 call the logic made, in order, as "Name(arg, arg, ...)": windows
 // and icons by their log names, other handles and numbers in decimal, strings
-// quoted.
+// quoted. Output buffers are left out (GetWindowTextA(w, 256) shows the size
+// only); rectangles print as {l, t, r, b}; LoadIconA/LoadCursorA print
+// IDI_WINLOGO, IDI_APPLICATION, IDC_ARROW; process handles print as
+// process:<exe name>, modules by their file name (PSAPI.DLL, nuv.dll, the
+// exe's name); SystemParametersInfoA prints a value that is set
+// ({cbSize, iMinAnimate} for SPI_SETANIMATION, the number for
+// SPI_SETFOREGROUNDLOCKTIMEOUT) and & for a structure to fill.
 const std::vector<std::string>& Log();
 std::vector<std::string> LogOf(const std::vector<std::string>& names); // only these calls
 void ClearLog();

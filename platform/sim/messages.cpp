@@ -1,0 +1,552 @@
+// The simulated window system's messages: sending (with call-window-procedure
+// hooks and the receiver's thread), posting and the thread queues, painting
+// requests, timers and the clock, and the hook chains.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sim/state.h"
+
+namespace sim {
+
+using internal::Arg;
+using internal::LogCall;
+using internal::Str;
+using state::Find;
+using state::W;
+using state::Win;
+
+namespace {
+
+// One running hook chain: the hooks it calls, newest first, and which one
+// runs now; CallNextHookEx continues from there, whatever handle it is given.
+struct Chain {
+  std::vector<HHOOK> hooks;
+  size_t position;
+  const void* event;       // the structure lParam points to, for the log
+  const char* eventName;
+};
+std::vector<Chain>& Chains() {
+  static std::vector<Chain> chains;
+  return chains;
+}
+
+state::Hook* FindHook(HHOOK handle) {
+  for (state::Hook& h : W().hooks)
+    if (h.handle == handle) return &h;
+  return nullptr;
+}
+
+bool LowLevel(int type) { return type == WH_KEYBOARD_LL || type == WH_MOUSE_LL; }
+
+// Calls hook number `position` of the innermost chain, or the ones after it
+// that still exist; 0 when the chain is exhausted.
+LRESULT CallFrom(size_t position, int code, WPARAM wParam, LPARAM lParam) {
+  Chain& chain = Chains().back();
+  for (; position < chain.hooks.size(); ++position) {
+    state::Hook* hook = FindHook(chain.hooks[position]);
+    if (!hook) continue;
+    HOOKPROC proc = hook->proc;
+    // Low-level hooks run on the thread that installed them.
+    DWORD thread = LowLevel(hook->type) ? hook->owner : 0;
+    size_t saved = chain.position;
+    chain.position = position;
+    LRESULT result;
+    {
+      state::OnThread on(thread);
+      result = proc(code, wParam, lParam);
+    }
+    Chains().back().position = saved;
+    return result;
+  }
+  return 0;
+}
+
+LRESULT RunChain(int type, DWORD thread, int code, WPARAM wParam, LPARAM lParam,
+                 const char* eventName) {
+  Chain chain;
+  for (auto it = W().hooks.rbegin(); it != W().hooks.rend(); ++it)
+    if (it->type == type && (it->thread == 0 || it->thread == thread))
+      chain.hooks.push_back(it->handle);
+  if (chain.hooks.empty()) return 0;
+  chain.position = 0;
+  chain.event = reinterpret_cast<const void*>(lParam);
+  chain.eventName = eventName;
+  Chains().push_back(chain);
+  LRESULT result = CallFrom(0, code, wParam, lParam);
+  Chains().pop_back();
+  return result;
+}
+
+UINT ClampPeriod(UINT elapse) {
+  // USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM.
+  if (elapse < 10) return 10;
+  if (elapse > 0x7FFFFFFF) return 0x7FFFFFFF;
+  return elapse;
+}
+
+bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
+  if (window == reinterpret_cast<HWND>(-1)) {
+    if (m.hwnd) return false;
+  } else if (window && m.hwnd != window) {
+    return false;
+  }
+  if (filterMin == 0 && filterMax == 0) return true;
+  return m.message >= filterMin && m.message <= filterMax;
+}
+
+// The next message of a thread's queue, in the order the real queue yields
+// them: posted messages, WM_QUIT, WM_PAINT for an invalid window, then
+// WM_TIMER for a due timer. WM_PAINT stays until the window is validated.
+bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
+                 bool takeQuit) {
+  state::Thread& t = W().threads[thread];
+  for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
+    if (!Matches(*it, window, filterMin, filterMax)) continue;
+    *msg = *it;
+    if (remove) t.queue.erase(it);
+    return true;
+  }
+  if (takeQuit && t.quit) {
+    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(t.quitCode), 0, W().now, {0, 0}};
+    if (remove) t.quit = false;
+    return true;
+  }
+  for (HWND h : W().invalid) {
+    Win* w = Find(h);
+    if (!w || w->thread != thread) continue;
+    MSG m{h, WM_PAINT, 0, 0, W().now, {0, 0}};
+    if (!Matches(m, window, filterMin, filterMax)) continue;
+    *msg = m;
+    return true;
+  }
+  state::Timer* best = nullptr;
+  state::TimerKey bestKey{nullptr, 0};
+  for (auto& entry : W().timers) {
+    state::Timer& timer = entry.second;
+    if (timer.thread != thread || timer.due > W().now) continue;
+    MSG m{entry.first.window, WM_TIMER, entry.first.id, 0, W().now, {0, 0}};
+    if (!Matches(m, window, filterMin, filterMax)) continue;
+    if (!best || timer.due < best->due || (timer.due == best->due && entry.first.id < bestKey.id)) {
+      best = &timer;
+      bestKey = entry.first;
+    }
+  }
+  if (best) {
+    *msg = MSG{bestKey.window, WM_TIMER, bestKey.id,
+               reinterpret_cast<LPARAM>(best->proc), W().now, {0, 0}};
+    if (remove) best->due = W().now + best->period;
+    return true;
+  }
+  return false;
+}
+
+LRESULT Dispatch(const MSG& msg) {
+  if (msg.message == WM_TIMER && msg.lParam) {
+    reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam, W().now);
+    return 0;
+  }
+  if (!Find(msg.hwnd)) return 0;
+  return state::CallProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+std::string LParamArg(LPARAM lParam) {
+  for (auto it = Chains().rbegin(); it != Chains().rend(); ++it)
+    if (it->event && it->event == reinterpret_cast<const void*>(lParam))
+      return std::string("&") + it->eventName;
+  return Arg(static_cast<long long>(lParam));
+}
+
+internal::ResetHook resetChains([] { Chains().clear(); });
+
+}  // namespace
+
+namespace state {
+
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win* w = Find(window);
+  if (!w) return 0;
+  if (w->proc) {
+    auto proc = w->proc;  // the procedure may destroy its window
+    return proc(window, message, wParam, lParam);
+  }
+  if (w->wndProc) return w->wndProc(window, message, wParam, lParam);
+  return DefaultAnswer(*w, message, wParam, lParam);
+}
+
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win* w = Find(window);
+  if (!w) return 0;
+  DWORD sender = W().currentThread;
+  OnThread on(w->thread);
+  CWPSTRUCT cwp{lParam, wParam, message, window};
+  RunChain(WH_CALLWNDPROC, w->thread, HC_ACTION, sender == w->thread ? 1 : 0,
+           reinterpret_cast<LPARAM>(&cwp), "CWPSTRUCT");
+  return CallProc(window, message, wParam, lParam);
+}
+
+LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_GETICON:
+      if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(w.bigIcon);
+      return reinterpret_cast<LRESULT>(w.smallIcon);  // ICON_SMALL, ICON_SMALL2
+    case WM_SETICON: {
+      HICON& slot = wParam == ICON_BIG ? w.bigIcon : w.smallIcon;
+      HICON previous = slot;
+      slot = reinterpret_cast<HICON>(lParam);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w.title.size());
+    case WM_GETTEXT: {
+      char* buffer = reinterpret_cast<char*>(lParam);
+      if (!buffer || wParam == 0) return 0;
+      size_t n = std::min<size_t>(w.title.size(), wParam - 1);
+      std::memcpy(buffer, w.title.data(), n);
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_SETTEXT:
+      w.title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      return TRUE;
+    case WM_PAINT:
+      // BeginPaint and EndPaint, without drawing anything.
+      SetInvalid(w, false);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_CLOSE: {
+      HWND h = w.handle;
+      ForegroundGone(h);
+      DestroyTree(h);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+          ShowState(w, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowState(w, SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowState(w, SW_RESTORE);
+          break;
+        case SC_CLOSE:
+          Deliver(w.handle, WM_CLOSE, 0, 0);
+          break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void KillTimersOf(HWND window) {
+  for (auto it = W().timers.begin(); it != W().timers.end();) {
+    if (it->first.window == window)
+      it = W().timers.erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace state
+
+namespace internal {
+void CountUnboundedWait() { ++W().unboundedWaits; }
+}  // namespace internal
+
+std::vector<Message> PostedTo(HWND window) {
+  Win* w = Find(window);
+  return w ? w->posted : std::vector<Message>();
+}
+
+int Pump() {
+  int count = 0;
+  MSG msg;
+  DWORD thread = W().currentThread;
+  while (NextMessage(thread, &msg, nullptr, 0, 0, true, false)) {
+    Dispatch(msg);
+    ++count;
+    // A procedure that does not validate on WM_PAINT would be painted for
+    // ever; the real DefWindowProcA validates, so do it here.
+    if (msg.message == WM_PAINT)
+      if (Win* w = Find(msg.hwnd)) state::SetInvalid(*w, false);
+  }
+  return count;
+}
+
+bool QuitPosted(int* exitCode) {
+  if (exitCode && W().quitPosted) *exitCode = W().quitCode;
+  return W().quitPosted;
+}
+
+DWORD Now() { return W().now; }
+void Advance(DWORD milliseconds) { W().now += milliseconds; }
+
+bool TimerRunning(HWND window, UINT_PTR id) {
+  return W().timers.count(state::TimerKey{window, id}) != 0;
+}
+
+int UnboundedWaits() { return W().unboundedWaits; }
+
+int HookCount(int type) {
+  int n = 0;
+  for (const state::Hook& h : W().hooks)
+    if (h.type == type) ++n;
+  return n;
+}
+
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags) {
+  KBDLLHOOKSTRUCT event{vkCode, 0, flags, W().now, 0};
+  return RunChain(WH_KEYBOARD_LL, 0, HC_ACTION, message, reinterpret_cast<LPARAM>(&event),
+                  "KBDLLHOOKSTRUCT");
+}
+
+LRESULT MouseEvent(UINT message, DWORD mouseData) {
+  MSLLHOOKSTRUCT event{{0, 0}, mouseData, 0, W().now, 0};
+  return RunChain(WH_MOUSE_LL, 0, HC_ACTION, message, reinterpret_cast<LPARAM>(&event),
+                  "MSLLHOOKSTRUCT");
+}
+
+}  // namespace sim
+
+using sim::Find;
+using sim::W;
+using sim::Win;
+using sim::internal::Arg;
+using sim::internal::LogCall;
+using sim::internal::Str;
+using sim::CallFrom;
+using sim::Chains;
+using sim::ClampPeriod;
+using sim::Dispatch;
+using sim::LParamArg;
+using sim::NextMessage;
+
+// ---- Sending and posting ---------------------------------------------------
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LogCall("PostMessageA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam)});
+  DWORD thread = W().currentThread;
+  if (window) {
+    Win* w = Find(window);
+    if (!w) {
+      SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+      return FALSE;
+    }
+    w->posted.push_back({window, message, wParam, lParam});
+    // Other programs' windows without a procedure only record the message.
+    if (!w->proc && !w->wndProc) return TRUE;
+    thread = w->thread;
+  }
+  W().threads[thread].queue.push_back(MSG{window, message, wParam, lParam, W().now, {0, 0}});
+  return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LogCall("SendMessageA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  if (w->hung && w->thread != W().currentThread) {
+    // The real call would never come back.
+    sim::internal::CountUnboundedWait();
+    return 0;
+  }
+  return sim::state::Deliver(window, message, wParam, lParam);
+}
+
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeout, DWORD_PTR* result) {
+  LogCall("SendMessageTimeoutA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam), Arg(flags),
+                                  Arg(timeout)});
+  Win* w = Find(window);
+  if (!w) {
+    SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    return 0;
+  }
+  if (w->hung && w->thread != W().currentThread) {
+    // A hung window counts as already hung to the system, so
+    // SMTO_ABORTIFHUNG returns at once; otherwise the full timeout passes.
+    if (!(flags & SMTO_ABORTIFHUNG)) W().now += timeout;
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
+  }
+  LRESULT answer = sim::state::Deliver(window, message, wParam, lParam);
+  if (result) *result = static_cast<DWORD_PTR>(answer);
+  return 1;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LogCall("DefWindowProcA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  return sim::state::DefaultAnswer(*w, message, wParam, lParam);
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+  LogCall("PeekMessageA", {Arg(window), Arg(filterMin), Arg(filterMax), Arg(remove)});
+  MSG m;
+  if (!NextMessage(W().currentThread, &m, window, filterMin, filterMax, (remove & PM_REMOVE) != 0,
+                   true))
+    return FALSE;
+  if (msg) *msg = m;
+  return TRUE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  LogCall("GetMessageA", {Arg(window), Arg(filterMin), Arg(filterMax)});
+  MSG m;
+  DWORD thread = W().currentThread;
+  for (;;) {
+    if (NextMessage(thread, &m, window, filterMin, filterMax, true, true)) break;
+    // Waiting: the clock runs to the next timer of this thread.
+    sim::state::Timer* next = nullptr;
+    for (auto& entry : W().timers)
+      if (entry.second.thread == thread && (!next || entry.second.due < next->due))
+        next = &entry.second;
+    if (!next) {
+      // Nothing could ever arrive: the wait would not end. Return WM_QUIT so
+      // that a message loop under test ends.
+      sim::internal::CountUnboundedWait();
+      m = MSG{nullptr, WM_QUIT, 0, 0, W().now, {0, 0}};
+      break;
+    }
+    W().now = next->due;
+  }
+  if (msg) *msg = m;
+  return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  LogCall("TranslateMessage", {msg ? Arg(msg->message) : "0"});
+  return FALSE;  // no character messages are generated
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg) {
+    LogCall("DispatchMessageA", {"0"});
+    return 0;
+  }
+  LogCall("DispatchMessageA", {Arg(msg->hwnd), Arg(msg->message), Arg(msg->wParam),
+                               Arg(msg->lParam)});
+  return Dispatch(*msg);
+}
+
+void PostQuitMessage(int exitCode) {
+  LogCall("PostQuitMessage", {Arg(exitCode)});
+  sim::state::Thread& t = W().threads[W().currentThread];
+  t.quit = true;
+  t.quitCode = exitCode;
+  W().quitPosted = true;
+  W().quitCode = exitCode;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  LogCall("MessageBoxA", {Arg(owner), Str(text), Str(caption), Arg(type)});
+  return 1;  // IDOK, as if the user closed the box at once
+}
+
+// ---- Painting requests -----------------------------------------------------
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  std::string shown = "0";
+  if (rect)
+    shown = "{" + std::to_string(rect->left) + ", " + std::to_string(rect->top) + ", " +
+            std::to_string(rect->right) + ", " + std::to_string(rect->bottom) + "}";
+  LogCall("InvalidateRect", {Arg(window), shown, Arg(erase)});
+  if (!window) return TRUE;  // the whole desktop: nothing modelled
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  sim::state::SetInvalid(*w, true);
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND window) {
+  LogCall("UpdateWindow", {Arg(window)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  // WM_PAINT is sent at once, bypassing the queue, when anything is invalid.
+  if (w->invalid) sim::state::Deliver(window, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+// ---- Timers and the clock --------------------------------------------------
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  LogCall("SetTimer", {Arg(window), Arg(id), Arg(elapse), Arg(reinterpret_cast<void*>(proc))});
+  DWORD thread = W().currentThread;
+  if (window) {
+    Win* w = Find(window);
+    if (!w) return 0;
+    // Only the window's own thread may set its timers.
+    if (w->thread != thread) return 0;
+  } else if (!id || !W().timers.count(sim::state::TimerKey{nullptr, id})) {
+    static UINT_PTR nextId = 0;
+    id = 0x7FFF + (++nextId);
+  }
+  sim::state::Timer& timer = W().timers[sim::state::TimerKey{window, id}];
+  timer.period = ClampPeriod(elapse);
+  timer.due = W().now + timer.period;  // setting it again restarts the period
+  timer.thread = thread;
+  timer.proc = proc;
+  return window ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  LogCall("KillTimer", {Arg(window), Arg(id)});
+  return W().timers.erase(sim::state::TimerKey{window, id}) ? TRUE : FALSE;
+}
+
+DWORD GetTickCount(void) {
+  LogCall("GetTickCount", {});
+  return W().now;
+}
+
+void Sleep(DWORD milliseconds) {
+  LogCall("Sleep", {Arg(milliseconds)});
+  W().now += milliseconds;
+}
+
+// ---- Hooks -----------------------------------------------------------------
+
+HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadId) {
+  LogCall("SetWindowsHookExA",
+          {Arg(type), Arg(reinterpret_cast<void*>(proc)), Arg(module), Arg(threadId)});
+  if (!proc) return nullptr;
+  if (threadId && !W().threads.count(threadId)) return nullptr;
+  // A desktop-wide hook other than the low-level ones lives in a DLL that the
+  // system loads into other processes: it needs that module.
+  if (!threadId && !module && type != WH_KEYBOARD_LL && type != WH_MOUSE_LL) return nullptr;
+  sim::state::Hook hook;
+  hook.handle = static_cast<HHOOK>(sim::internal::NewHandle());
+  hook.type = type;
+  hook.proc = proc;
+  hook.module = module;
+  hook.thread = threadId;
+  hook.owner = W().currentThread;
+  W().hooks.push_back(hook);
+  sim::internal::SetName(hook.handle, "hook" + std::to_string(++W().hookCount));
+  return hook.handle;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  LogCall("UnhookWindowsHookEx", {Arg(hook)});
+  auto& hooks = W().hooks;
+  for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+    if (it->handle == hook) {
+      hooks.erase(it);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+  LogCall("CallNextHookEx", {Arg(hook), Arg(code), Arg(wParam), LParamArg(lParam)});
+  // The handle is not looked at: the chain continues after the hook that runs.
+  if (Chains().empty()) return 0;
+  return CallFrom(Chains().back().position + 1, code, wParam, lParam);
+}

@@ -1,0 +1,178 @@
+// State of the simulated window system shared by windows.cpp, messages.cpp and
+// system.cpp: processes, threads, windows in z-order, classes, the clock.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sim/internal.h"
+
+namespace sim {
+namespace state {
+
+struct Process {
+  std::string exePath;
+  bool openable = true;
+  HMODULE exeModule = nullptr;
+};
+
+struct Thread {
+  DWORD process = 0;
+  std::deque<MSG> queue;  // posted messages, oldest first
+  HWND active = nullptr;  // the thread's active window
+  bool quit = false;      // PostQuitMessage was called and WM_QUIT not yet retrieved
+  int quitCode = 0;
+};
+
+struct Class {
+  std::string name;
+  HINSTANCE instance = nullptr;
+  WNDPROC proc = nullptr;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
+  UINT style = 0;
+};
+
+struct Win {
+  HWND handle = nullptr;
+  std::string className;
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND owner = nullptr;
+  HWND parent = nullptr;
+  RECT rect{};
+  DWORD thread = 0;
+  bool topLevel = true;          // stands in the z-order lists
+  bool builder = false;          // described by a test, not created by CreateWindowExA
+  bool hung = false;
+  bool invalid = false;          // has an update region
+  bool restoreToMaximized = false;
+  HICON smallIcon = nullptr;     // WM_GETICON / WM_SETICON answers
+  HICON bigIcon = nullptr;
+  HICON classSmallIcon = nullptr;
+  HICON classBigIcon = nullptr;
+  WNDPROC wndProc = nullptr;     // registered classes
+  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc;  // builder windows
+  std::list<HWND>::iterator place;  // position in its band, when linked
+  bool linked = false;
+  bool destroying = false;
+  std::vector<Message> posted;   // every message posted to it, in order
+};
+
+struct Timer {
+  UINT period = 0;
+  DWORD due = 0;
+  DWORD thread = 0;
+  TIMERPROC proc = nullptr;
+};
+
+struct Hook {
+  HHOOK handle = nullptr;
+  int type = 0;
+  HOOKPROC proc = nullptr;
+  HINSTANCE module = nullptr;
+  DWORD thread = 0;   // 0 = every thread
+  DWORD owner = 0;    // the installing thread
+};
+
+struct TimerKey {
+  HWND window;
+  UINT_PTR id;
+  bool operator==(const TimerKey& other) const {
+    return window == other.window && id == other.id;
+  }
+};
+struct TimerKeyHash {
+  size_t operator()(const TimerKey& key) const {
+    return std::hash<const void*>()(key.window) * 31 + std::hash<UINT_PTR>()(key.id);
+  }
+};
+
+struct World {
+  DWORD nextId = 100;
+  DWORD hostProcess = 0;
+  DWORD hostThread = 0;
+  DWORD currentThread = 0;
+  HINSTANCE pluginModule = nullptr;
+  std::unordered_map<DWORD, Process> processes;
+  std::unordered_map<DWORD, Thread> threads;
+
+  std::unordered_map<const void*, Win> windows;
+  std::list<HWND> topmost;  // topmost band, top first
+  std::list<HWND> normal;   // the other top-level windows, top first
+  std::vector<Class> classes;
+  std::vector<HWND> invalid;  // windows with an update region
+
+  HWND foreground = nullptr;
+  bool strictForeground = false;
+  bool failAttach = false;
+  std::vector<std::pair<DWORD, DWORD>> attachments;
+
+  DWORD now = 0;
+  std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;
+  std::vector<Hook> hooks;  // oldest first
+  int hookCount = 0;        // hooks installed since reset, for their names
+  int unboundedWaits = 0;
+  bool quitPosted = false;
+  int quitCode = 0;
+
+  std::unordered_map<std::string, HICON> systemIcons;  // LoadIconA/LoadCursorA(NULL, ...)
+  bool failDefer = false;
+  int screenWidth = 1024;
+  int screenHeight = 768;
+  int minAnimate = 1;
+  DWORD foregroundLockTimeout = 200000;
+};
+
+World& W();
+
+// Null when the handle is no window.
+Win* Find(HWND window);
+DWORD NewId();
+DWORD ProcessOfThread(DWORD thread);
+void CreateThread(DWORD thread, DWORD process);
+
+// Z-order moves within and between the two bands.
+void Unlink(Win& w);
+void LinkTop(Win& w);     // top of its band (by WS_EX_TOPMOST)
+void LinkBottom(Win& w);  // bottom of its band
+void LinkAfter(Win& w, HWND after);
+
+// Delivery of a sent message on the receiver's thread: hooks of type
+// WH_CALLWNDPROC first, then the procedure. Not logged; does not look at hung.
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The answer of a window without procedure, and DefWindowProcA.
+LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the procedure of a window directly (DispatchMessageA), no hooks.
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void DestroyTree(HWND window);
+// ShowWindow without the log line; returns the previous visibility.
+bool ShowState(Win& w, int command);
+void SetInvalid(Win& w, bool invalid);
+void KillTimersOf(HWND window);
+
+// The foreground rule of StrictForeground for the current thread.
+bool MayTakeForeground();
+bool AttachedThreads(DWORD a, DWORD b);
+// Makes the window the foreground window when the rules allow; brings it to the top.
+bool Activate(HWND window);
+// The foreground window was hidden or minimized: pass the foreground on.
+void ForegroundGone(HWND window);
+
+// Switches the current thread for the lifetime of the object.
+struct OnThread {
+  explicit OnThread(DWORD thread) : saved(W().currentThread) {
+    if (thread) W().currentThread = thread;
+  }
+  ~OnThread() { W().currentThread = saved; }
+  DWORD saved;
+};
+
+}  // namespace state
+}  // namespace sim

@@ -1,0 +1,942 @@
+// The simulated window system's windows: the builder, z-order bands, window
+// queries and window control (show, position, activation, classes, creation).
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/sim/state.h"
+
+namespace sim {
+
+using internal::Arg;
+using internal::LogCall;
+using internal::Str;
+using state::Find;
+using state::W;
+using state::Win;
+
+namespace state {
+
+Win* Find(HWND window) {
+  if (!window) return nullptr;
+  auto it = W().windows.find(window);
+  if (it == W().windows.end()) return nullptr;
+  return &it->second;
+}
+
+static std::list<HWND>& BandOf(const Win& w) {
+  return (w.exStyle & WS_EX_TOPMOST) ? W().topmost : W().normal;
+}
+
+void Unlink(Win& w) {
+  if (!w.topLevel) return;
+  if (w.linked) {
+    // The band is known from the style the window had when it was linked,
+    // which is why every style change of WS_EX_TOPMOST unlinks first.
+    BandOf(w).erase(w.place);
+    w.linked = false;
+  }
+}
+
+void LinkTop(Win& w) {
+  std::list<HWND>& band = BandOf(w);
+  w.place = band.insert(band.begin(), w.handle);
+  w.linked = true;
+}
+
+void LinkBottom(Win& w) {
+  std::list<HWND>& band = BandOf(w);
+  w.place = band.insert(band.end(), w.handle);
+  w.linked = true;
+}
+
+void LinkAfter(Win& w, HWND after) {
+  Win* a = Find(after);
+  if (!a || !a->topLevel || a == &w) {
+    LinkTop(w);
+    return;
+  }
+  bool wTop = (w.exStyle & WS_EX_TOPMOST) != 0;
+  bool aTop = (a->exStyle & WS_EX_TOPMOST) != 0;
+  if (wTop && !aTop) w.exStyle &= ~WS_EX_TOPMOST;  // placed among the non-topmost
+  if (!wTop && aTop) {
+    LinkTop(w);  // cannot go among the topmost windows: top of its own band
+    return;
+  }
+  std::list<HWND>& band = BandOf(w);
+  auto next = a->place;
+  ++next;
+  w.place = band.insert(next, w.handle);
+  w.linked = true;
+}
+
+}  // namespace state
+
+namespace {
+
+// Copies text into a buffer of maxCount characters as the A functions do: at
+// most maxCount - 1 characters and the NUL; returns the characters copied.
+int CopyText(const std::string& text, LPSTR buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return n;
+}
+
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+state::Class* FindClass(const char* name, HINSTANCE instance) {
+  for (state::Class& c : W().classes)
+    if (SameName(c.name, name) && (!instance || c.instance == instance)) return &c;
+  return nullptr;
+}
+
+// The class name argument may be an atom (MAKEINTRESOURCE); atoms are indices+1.
+const char* ClassNameArg(const char* name) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(name);
+  if (value && value < 0x10000) {
+    size_t index = value - 0xC000;
+    if (index < W().classes.size()) return W().classes[index].name.c_str();
+    return "";
+  }
+  return name;
+}
+
+std::string ClassArg(const char* name) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(name);
+  if (value && value < 0x10000) return Arg(static_cast<long long>(value));
+  return Str(name);
+}
+
+void ApplyStyleTopmost(Win& w, bool topmost) {
+  state::Unlink(w);
+  if (topmost)
+    w.exStyle |= WS_EX_TOPMOST;
+  else
+    w.exStyle &= ~WS_EX_TOPMOST;
+}
+
+}  // namespace
+
+namespace state {
+
+void DestroyTree(HWND window) {
+  Win* w = Find(window);
+  if (!w || w->destroying) return;
+  w->destroying = true;
+  // Owned windows and children go first, as DestroyWindow does.
+  std::vector<HWND> dependents;
+  for (auto& entry : W().windows) {
+    const Win& other = entry.second;
+    if (other.owner == window || (other.parent == window && !other.topLevel))
+      dependents.push_back(other.handle);
+  }
+  for (HWND d : dependents) DestroyTree(d);
+  w = Find(window);
+  if (!w) return;
+  {
+    OnThread on(w->thread);
+    Deliver(window, WM_DESTROY, 0, 0);
+    Deliver(window, WM_NCDESTROY, 0, 0);
+  }
+  w = Find(window);
+  if (!w) return;
+  Unlink(*w);
+  SetInvalid(*w, false);
+  KillTimersOf(window);
+  if (W().foreground == window) W().foreground = nullptr;
+  for (auto& t : W().threads)
+    if (t.second.active == window) t.second.active = nullptr;
+  for (auto& t : W().threads) {
+    auto& q = t.second.queue;
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG& m) { return m.hwnd == window; }),
+            q.end());
+  }
+  W().windows.erase(window);
+}
+
+bool AttachedThreads(DWORD a, DWORD b) {
+  if (a == b) return true;
+  // Attachments join input queues transitively.
+  std::vector<DWORD> seen{a};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    for (auto& p : W().attachments) {
+      DWORD other = 0;
+      if (p.first == seen[i]) other = p.second;
+      if (p.second == seen[i]) other = p.first;
+      if (!other) continue;
+      if (other == b) return true;
+      if (std::find(seen.begin(), seen.end(), other) == seen.end()) seen.push_back(other);
+    }
+  }
+  return false;
+}
+
+bool MayTakeForeground() {
+  if (!W().strictForeground) return true;
+  Win* fg = Find(W().foreground);
+  if (!fg) return true;
+  if (W().foregroundLockTimeout == 0) return true;
+  return AttachedThreads(W().currentThread, fg->thread);
+}
+
+bool Activate(HWND window) {
+  Win* w = Find(window);
+  if (!w || !w->topLevel) return false;
+  if (!MayTakeForeground()) return false;
+  W().foreground = window;
+  W().threads[w->thread].active = window;
+  Unlink(*w);
+  LinkTop(*w);
+  return true;
+}
+
+void ForegroundGone(HWND window) {
+  if (W().foreground != window) return;
+  W().foreground = nullptr;
+  for (auto* band : {&W().topmost, &W().normal}) {
+    for (HWND h : *band) {
+      Win* w = Find(h);
+      if (h == window || !w) continue;
+      if ((w->style & WS_VISIBLE) && !(w->style & (WS_MINIMIZE | WS_DISABLED)) && !w->owner) {
+        W().foreground = h;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace state
+
+// ---- The builder -----------------------------------------------------------
+
+struct Window::Spec {
+  std::string className;
+  std::string name;
+  std::string title;
+  DWORD thread = 0;
+  DWORD process = 0;
+  HWND owner = nullptr;
+  HWND parent = nullptr;
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  DWORD exStyle = 0;
+  RECT rect{100, 100, 500, 400};
+  HICON small = nullptr, big = nullptr, classSmall = nullptr, classBig = nullptr;
+  bool hung = false;
+  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc;
+};
+
+Window::Window(const std::string& className) : spec(std::make_shared<Spec>()) {
+  spec->className = className;
+}
+Window& Window::Name(const std::string& logName) { spec->name = logName; return *this; }
+Window& Window::Title(const std::string& text) { spec->title = text; return *this; }
+Window& Window::Thread(DWORD threadId) { spec->thread = threadId; return *this; }
+Window& Window::Process(DWORD processId) { spec->process = processId; return *this; }
+Window& Window::Owner(HWND owner) { spec->owner = owner; return *this; }
+Window& Window::Parent(HWND parent) {
+  spec->parent = parent;
+  spec->style |= WS_CHILD;
+  return *this;
+}
+Window& Window::Style(DWORD style) { spec->style = style; return *this; }
+Window& Window::ExStyle(DWORD exStyle) { spec->exStyle = exStyle; return *this; }
+Window& Window::Hidden() { spec->style &= ~WS_VISIBLE; return *this; }
+Window& Window::Disabled() { spec->style |= WS_DISABLED; return *this; }
+Window& Window::Tool() { spec->exStyle |= WS_EX_TOOLWINDOW; return *this; }
+Window& Window::Topmost() { spec->exStyle |= WS_EX_TOPMOST; return *this; }
+Window& Window::Minimized() {
+  spec->style = (spec->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+  return *this;
+}
+Window& Window::Maximized() {
+  spec->style = (spec->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
+  return *this;
+}
+Window& Window::Rect(int left, int top, int right, int bottom) {
+  spec->rect = {left, top, right, bottom};
+  return *this;
+}
+Window& Window::Icons(HICON small, HICON big) {
+  spec->small = small;
+  spec->big = big;
+  return *this;
+}
+Window& Window::ClassIcons(HICON small, HICON big) {
+  spec->classSmall = small;
+  spec->classBig = big;
+  return *this;
+}
+Window& Window::Hung() { spec->hung = true; return *this; }
+Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
+  spec->proc = std::move(proc);
+  return *this;
+}
+
+HWND Window::Add() const {
+  DWORD thread = spec->thread;
+  if (!thread) {
+    DWORD process = spec->process;
+    if (!process) process = AddProcess("C:\\Programs\\" + spec->className + ".exe");
+    thread = AddThread(process);
+  }
+  HWND handle = static_cast<HWND>(internal::NewHandle());
+  Win& w = W().windows[handle];
+  w.handle = handle;
+  w.className = spec->className;
+  w.title = spec->title;
+  w.style = spec->style;
+  w.exStyle = spec->exStyle;
+  w.owner = spec->owner;
+  w.parent = spec->parent;
+  w.rect = spec->rect;
+  w.thread = thread;
+  w.builder = true;
+  w.hung = spec->hung;
+  w.smallIcon = spec->small;
+  w.bigIcon = spec->big;
+  w.classSmallIcon = spec->classSmall;
+  w.classBigIcon = spec->classBig;
+  w.proc = spec->proc;
+  if (w.style & WS_MAXIMIZE) w.restoreToMaximized = true;
+  state::LinkBottom(w);
+  std::string name = spec->name;
+  if (name.empty()) name = spec->title.empty() ? spec->className : spec->title;
+  internal::SetName(handle, name);
+  return handle;
+}
+
+HICON NewIcon(const std::string& name) {
+  HICON icon = static_cast<HICON>(internal::NewHandle());
+  internal::SetName(icon, name);
+  return icon;
+}
+
+std::vector<HWND> ZOrder() {
+  std::vector<HWND> out(W().topmost.begin(), W().topmost.end());
+  out.insert(out.end(), W().normal.begin(), W().normal.end());
+  return out;
+}
+
+void SetHung(HWND window, bool hung) {
+  if (Win* w = Find(window)) w->hung = hung;
+}
+void SetForeground(HWND window) { W().foreground = window; }
+void StrictForeground(bool strict) { W().strictForeground = strict; }
+void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
+
+namespace internal {
+bool WindowExists(HWND window) { return Find(window) != nullptr; }
+bool WindowRect(HWND window, RECT* rect) {
+  Win* w = Find(window);
+  if (!w) return false;
+  if (rect) *rect = w->rect;
+  return true;
+}
+bool IsInvalid(HWND window) {
+  Win* w = Find(window);
+  return w && w->invalid;
+}
+void Validate(HWND window) {
+  if (Win* w = Find(window)) state::SetInvalid(*w, false);
+}
+bool IsHung(HWND window) {
+  Win* w = Find(window);
+  return w && w->hung;
+}
+}  // namespace internal
+
+}  // namespace sim
+
+using sim::Find;
+using sim::W;
+using sim::Win;
+using sim::internal::Arg;
+using sim::internal::LogCall;
+using sim::internal::Str;
+using sim::ApplyStyleTopmost;
+using sim::ClassArg;
+using sim::ClassNameArg;
+using sim::CopyText;
+using sim::FindClass;
+using sim::SameName;
+
+// ---- Window queries --------------------------------------------------------
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+  LogCall("EnumWindows", {Arg(param)});
+  if (!proc) return FALSE;
+  // Like the real one, the callback runs over a snapshot taken at the start.
+  std::vector<HWND> list = sim::ZOrder();
+  for (HWND h : list)
+    if (!proc(h, param)) return FALSE;
+  return TRUE;
+}
+
+HWND GetParent(HWND window) {
+  LogCall("GetParent", {Arg(window)});
+  Win* w = Find(window);
+  if (!w) return nullptr;
+  // Documented: a child's parent, a popup's owner, nothing for other windows.
+  if (w->style & WS_CHILD) return w->parent;
+  if (w->style & WS_POPUP) return w->owner;
+  return nullptr;
+}
+
+HWND GetWindow(HWND window, UINT command) {
+  LogCall("GetWindow", {Arg(window), Arg(command)});
+  Win* w = Find(window);
+  if (!w) return nullptr;
+  switch (command) {
+    case GW_OWNER:
+      return w->owner;
+    case GW_HWNDFIRST:
+    case GW_HWNDLAST:
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+      if (!w->topLevel) return nullptr;
+      std::vector<HWND> z = sim::ZOrder();
+      if (z.empty()) return nullptr;
+      if (command == GW_HWNDFIRST) return z.front();
+      if (command == GW_HWNDLAST) return z.back();
+      auto it = std::find(z.begin(), z.end(), window);
+      if (command == GW_HWNDNEXT) return (it + 1 != z.end()) ? *(it + 1) : nullptr;
+      return it != z.begin() ? *(it - 1) : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+LONG GetWindowLongA(HWND window, int index) {
+  LogCall("GetWindowLongA", {Arg(window), Arg(index)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  if (index == GWL_STYLE) return static_cast<LONG>(w->style);
+  if (index == GWL_EXSTYLE) return static_cast<LONG>(w->exStyle);
+  return 0;
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
+  LogCall("GetWindowTextA", {Arg(window), Arg(maxCount)});
+  Win* w = Find(window);
+  if (!w) {
+    if (text && maxCount > 0) text[0] = 0;
+    return 0;
+  }
+  return CopyText(w->title, text, maxCount);
+}
+
+int GetWindowTextLengthA(HWND window) {
+  LogCall("GetWindowTextLengthA", {Arg(window)});
+  Win* w = Find(window);
+  return w ? static_cast<int>(w->title.size()) : 0;
+}
+
+int GetClassNameA(HWND window, LPSTR name, int maxCount) {
+  LogCall("GetClassNameA", {Arg(window), Arg(maxCount)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  return CopyText(w->className, name, maxCount);
+}
+
+BOOL IsWindow(HWND window) {
+  LogCall("IsWindow", {Arg(window)});
+  return Find(window) != nullptr;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  LogCall("IsWindowVisible", {Arg(window)});
+  Win* w = Find(window);
+  return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  LogCall("IsWindowEnabled", {Arg(window)});
+  Win* w = Find(window);
+  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+  LogCall("IsIconic", {Arg(window)});
+  Win* w = Find(window);
+  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND window) {
+  LogCall("IsZoomed", {Arg(window)});
+  Win* w = Find(window);
+  return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  LogCall("GetWindowRect", {Arg(window)});
+  Win* w = Find(window);
+  if (!w || !rect) return FALSE;
+  *rect = w->rect;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  LogCall("GetClientRect", {Arg(window)});
+  Win* w = Find(window);
+  if (!w || !rect) return FALSE;
+  // No frame is modelled: the client area is the whole window.
+  *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+  LogCall("GetWindowPlacement", {Arg(window)});
+  Win* w = Find(window);
+  if (!w || !placement) return FALSE;
+  placement->flags = 0;
+  if (w->style & WS_MINIMIZE)
+    placement->showCmd = SW_SHOWMINIMIZED;
+  else if (w->style & WS_MAXIMIZE)
+    placement->showCmd = SW_SHOWMAXIMIZED;
+  else
+    placement->showCmd = SW_SHOWNORMAL;
+  placement->ptMinPosition = {-1, -1};
+  placement->ptMaxPosition = {-1, -1};
+  placement->rcNormalPosition = w->rect;
+  return TRUE;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  LogCall("GetWindowThreadProcessId", {Arg(window)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  if (processId) *processId = sim::state::ProcessOfThread(w->thread);
+  return w->thread;
+}
+
+HWND GetForegroundWindow(void) {
+  LogCall("GetForegroundWindow", {});
+  return W().foreground;
+}
+
+// ---- Classes and icons -----------------------------------------------------
+
+DWORD GetClassLongA(HWND window, int index) {
+  LogCall("GetClassLongA", {Arg(window), Arg(index)});
+  Win* w = Find(window);
+  if (!w) return 0;
+  HICON icon = nullptr;
+  if (index == GCL_HICON) icon = w->classBigIcon;
+  if (index == GCL_HICONSM) icon = w->classSmallIcon;
+  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(icon));
+}
+
+namespace {
+HICON SystemIcon(const char* name) {
+  auto& icons = W().systemIcons;
+  auto it = icons.find(name);
+  if (it != icons.end()) return it->second;
+  HICON icon = static_cast<HICON>(sim::internal::NewHandle());
+  sim::internal::SetName(icon, name);
+  icons[name] = icon;
+  return icon;
+}
+}  // namespace
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  std::string shown = id < 0x10000 ? Arg(static_cast<long long>(id)) : Str(name);
+  if (name == IDI_WINLOGO) shown = "IDI_WINLOGO";
+  if (name == IDI_APPLICATION) shown = "IDI_APPLICATION";
+  LogCall("LoadIconA", {Arg(instance), shown});
+  if (instance) return nullptr;  // no icon resources in simulated modules
+  if (name == IDI_WINLOGO) return SystemIcon("IDI_WINLOGO");
+  if (name == IDI_APPLICATION) return SystemIcon("IDI_APPLICATION");
+  return nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  std::string shown = id < 0x10000 ? Arg(static_cast<long long>(id)) : Str(name);
+  if (name == IDC_ARROW) shown = "IDC_ARROW";
+  LogCall("LoadCursorA", {Arg(instance), shown});
+  if (instance) return nullptr;
+  if (name == IDC_ARROW) return SystemIcon("IDC_ARROW");
+  return nullptr;
+}
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  LogCall("RegisterClassA", {wc ? Str(wc->lpszClassName) : "0"});
+  if (!wc || !wc->lpszClassName || !wc->lpszClassName[0]) return 0;
+  // Names compare without case; the same name may exist once per instance.
+  for (const sim::state::Class& c : W().classes)
+    if (SameName(c.name, wc->lpszClassName) && c.instance == wc->hInstance) return 0;
+  sim::state::Class c;
+  c.name = wc->lpszClassName;
+  c.instance = wc->hInstance;
+  c.proc = wc->lpfnWndProc;
+  c.icon = wc->hIcon;
+  c.style = wc->style;
+  W().classes.push_back(c);
+  return static_cast<ATOM>(0xC000 + W().classes.size() - 1);
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+  LogCall("UnregisterClassA", {ClassArg(className), Arg(instance)});
+  const char* name = ClassNameArg(className);
+  if (!name) return FALSE;
+  auto& classes = W().classes;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    if (SameName(classes[i].name, name) && classes[i].instance == instance) {
+      for (auto& entry : W().windows)
+        if (!entry.second.builder && SameName(entry.second.className, name)) return FALSE;
+      // Atoms are indices: keep the slot, forget the name.
+      classes[i].name.clear();
+      classes[i].instance = nullptr;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  LogCall("CreateWindowExA", {Arg(exStyle), ClassArg(className), Str(title), Arg(style), Arg(x),
+                              Arg(y), Arg(width), Arg(height), Arg(parent), Arg(menu),
+                              Arg(instance)});
+  const char* name = ClassNameArg(className);
+  if (!name) return nullptr;
+  sim::state::Class* cls = FindClass(name, instance);
+  if (!cls) cls = FindClass(name, nullptr);
+  if (!cls || cls->name.empty()) return nullptr;
+  if ((style & WS_CHILD) && !Find(parent)) return nullptr;
+  HWND handle = static_cast<HWND>(sim::internal::NewHandle());
+  Win& w = W().windows[handle];
+  w.handle = handle;
+  w.className = cls->name;
+  w.title = title ? title : "";
+  w.style = style;
+  w.exStyle = exStyle;
+  if (style & WS_CHILD) {
+    w.parent = parent;
+    w.topLevel = false;
+  } else {
+    w.owner = parent;
+  }
+  if (x == CW_USEDEFAULT) x = 0, y = 0;
+  if (width == CW_USEDEFAULT) width = 0, height = 0;
+  w.rect = {x, y, x + width, y + height};
+  w.thread = W().currentThread;
+  w.wndProc = cls->proc;
+  w.classBigIcon = cls->icon;
+  w.classSmallIcon = cls->smallIcon;
+  if (w.topLevel) sim::state::LinkTop(w);
+  sim::internal::SetName(handle, !w.title.empty() ? w.title : w.className);
+  // WM_NCCREATE and WM_CREATE, as the real creation sends them; FALSE or -1
+  // ends the creation and the window is destroyed again.
+  if (!sim::state::Deliver(handle, WM_NCCREATE, 0, 0) ||
+      sim::state::Deliver(handle, WM_CREATE, 0, 0) == -1) {
+    sim::state::DestroyTree(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+BOOL DestroyWindow(HWND window) {
+  LogCall("DestroyWindow", {Arg(window)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  // Only the thread that owns a window may destroy it.
+  if (w->thread != W().currentThread) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
+  sim::state::ForegroundGone(window);
+  sim::state::DestroyTree(window);
+  return TRUE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  LogCall("EnableWindow", {Arg(window), Arg(enable)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
+  return wasDisabled;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  LogCall("SetWindowTextA", {Arg(window), Str(text)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  w->title = text ? text : "";
+  return TRUE;
+}
+
+// ---- Showing and placing ---------------------------------------------------
+
+namespace sim {
+namespace state {
+
+void SetInvalid(Win& w, bool invalid) {
+  if (w.invalid == invalid) return;
+  w.invalid = invalid;
+  auto& list = W().invalid;
+  if (invalid)
+    list.push_back(w.handle);
+  else
+    list.erase(std::find(list.begin(), list.end(), w.handle));
+}
+
+bool ShowState(Win& w, int command) {
+  bool wasVisible = (w.style & WS_VISIBLE) != 0;
+  HWND h = w.handle;
+  auto minimize = [&]() {
+    if (!(w.style & WS_MINIMIZE)) w.restoreToMaximized = (w.style & WS_MAXIMIZE) != 0;
+    w.style = (w.style & ~WS_MAXIMIZE) | WS_MINIMIZE | WS_VISIBLE;
+  };
+  auto restore = [&]() {
+    if (w.style & WS_MINIMIZE) {
+      w.style &= ~WS_MINIMIZE;
+      if (w.restoreToMaximized) w.style |= WS_MAXIMIZE;
+    } else {
+      w.style &= ~WS_MAXIMIZE;
+    }
+    w.style |= WS_VISIBLE;
+  };
+  switch (command) {
+    case SW_HIDE:
+      w.style &= ~WS_VISIBLE;
+      sim::state::ForegroundGone(h);
+      break;
+    case SW_SHOWNORMAL:
+      w.style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+      w.style |= WS_VISIBLE;
+      sim::state::Activate(h);
+      break;
+    case SW_SHOWNOACTIVATE:
+      if (w.style & WS_MINIMIZE) restore();
+      w.style |= WS_VISIBLE;
+      break;
+    case SW_RESTORE:
+      restore();
+      sim::state::Activate(h);
+      break;
+    case SW_SHOWMINIMIZED:
+      minimize();
+      sim::state::Activate(h);
+      break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      minimize();
+      sim::state::ForegroundGone(h);
+      break;
+    case SW_SHOWMAXIMIZED:
+      w.style = (w.style & ~WS_MINIMIZE) | WS_MAXIMIZE | WS_VISIBLE;
+      w.restoreToMaximized = true;
+      sim::state::Activate(h);
+      break;
+    case SW_SHOW:
+      w.style |= WS_VISIBLE;
+      sim::state::Activate(h);
+      break;
+    case SW_SHOWNA:
+      w.style |= WS_VISIBLE;
+      break;
+    default:
+      break;
+  }
+  return wasVisible;
+}
+
+}  // namespace state
+}  // namespace sim
+
+namespace {
+
+using sim::state::ShowState;
+
+// SetWindowPos without the log line; DeferWindowPos applies through it too.
+BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  if (!(flags & SWP_NOMOVE)) {
+    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    w->rect = {x, y, x + width, y + height};
+  }
+  if (!(flags & SWP_NOSIZE)) {
+    w->rect.right = w->rect.left + cx;
+    w->rect.bottom = w->rect.top + cy;
+  }
+  if (!(flags & SWP_NOZORDER) && w->topLevel) {
+    if (insertAfter == HWND_TOPMOST) {
+      ApplyStyleTopmost(*w, true);
+      sim::state::LinkTop(*w);
+    } else if (insertAfter == HWND_NOTOPMOST) {
+      ApplyStyleTopmost(*w, false);
+      sim::state::LinkTop(*w);
+    } else if (insertAfter == HWND_BOTTOM) {
+      ApplyStyleTopmost(*w, false);
+      sim::state::LinkBottom(*w);
+    } else if (insertAfter == HWND_TOP) {
+      sim::state::Unlink(*w);
+      sim::state::LinkTop(*w);
+    } else if (insertAfter != window) {
+      sim::state::Unlink(*w);
+      sim::state::LinkAfter(*w, insertAfter);
+    }
+  }
+  if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+  if (flags & SWP_HIDEWINDOW) {
+    w->style &= ~WS_VISIBLE;
+    sim::state::ForegroundGone(window);
+  }
+  if (!(flags & SWP_NOACTIVATE) && (w->style & WS_VISIBLE) && !(flags & SWP_HIDEWINDOW) &&
+      w->topLevel) {
+    // Activation also brings the window to the top of its band; keep the
+    // position asked for when a z-order was given.
+    if (sim::state::MayTakeForeground()) {
+      W().foreground = window;
+      W().threads[w->thread].active = window;
+    }
+  }
+  return TRUE;
+}
+
+struct Deferred {
+  HWND window, insertAfter;
+  int x, y, cx, cy;
+  UINT flags;
+};
+std::unordered_map<const void*, std::vector<Deferred>>& DeferLists() {
+  static std::unordered_map<const void*, std::vector<Deferred>> lists;
+  return lists;
+}
+sim::internal::ResetHook resetDefer([] { DeferLists().clear(); });
+
+}  // namespace
+
+BOOL ShowWindow(HWND window, int command) {
+  LogCall("ShowWindow", {Arg(window), Arg(command)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  return ShowState(*w, command) ? TRUE : FALSE;
+}
+
+BOOL ShowWindowAsync(HWND window, int command) {
+  LogCall("ShowWindowAsync", {Arg(window), Arg(command)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  // The command is carried out by the window's own thread: never, when it
+  // does not answer; at once otherwise.
+  if (!w->hung) {
+    sim::state::OnThread on(w->thread);
+    ShowState(*w, command);
+  }
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  LogCall("SetWindowPos",
+          {Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx), Arg(cy), Arg(flags)});
+  return PlaceWindow(window, insertAfter, x, y, cx, cy, flags);
+}
+
+HDWP BeginDeferWindowPos(int count) {
+  LogCall("BeginDeferWindowPos", {Arg(count)});
+  if (W().failDefer || count < 0) return nullptr;
+  HDWP info = static_cast<HDWP>(sim::internal::NewHandle());
+  DeferLists()[info];
+  return info;
+}
+
+HDWP DeferWindowPos(HDWP info, HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                    UINT flags) {
+  LogCall("DeferWindowPos", {Arg(info), Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx),
+                             Arg(cy), Arg(flags)});
+  auto it = DeferLists().find(info);
+  if (it == DeferLists().end() || !Find(window)) return nullptr;
+  it->second.push_back({window, insertAfter, x, y, cx, cy, flags});
+  return info;
+}
+
+BOOL EndDeferWindowPos(HDWP info) {
+  LogCall("EndDeferWindowPos", {Arg(info)});
+  auto it = DeferLists().find(info);
+  if (it == DeferLists().end()) return FALSE;
+  std::vector<Deferred> list = std::move(it->second);
+  DeferLists().erase(it);
+  for (const Deferred& d : list) PlaceWindow(d.window, d.insertAfter, d.x, d.y, d.cx, d.cy, d.flags);
+  return TRUE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+  LogCall("BringWindowToTop", {Arg(window)});
+  Win* w = Find(window);
+  if (!w) return FALSE;
+  if (w->topLevel) {
+    sim::state::Unlink(*w);
+    sim::state::LinkTop(*w);
+  }
+  return TRUE;
+}
+
+HWND SetActiveWindow(HWND window) {
+  LogCall("SetActiveWindow", {Arg(window)});
+  Win* w = Find(window);
+  DWORD me = W().currentThread;
+  // The window must belong to the calling thread's input queue.
+  if (!w || !sim::state::AttachedThreads(me, w->thread)) return nullptr;
+  HWND previous = W().threads[me].active;
+  W().threads[me].active = window;
+  W().threads[w->thread].active = window;
+  // Activation within the foreground input queue moves the foreground too.
+  Win* fg = Find(W().foreground);
+  if (!fg || sim::state::AttachedThreads(me, fg->thread)) {
+    W().foreground = window;
+    if (w->topLevel) {
+      sim::state::Unlink(*w);
+      sim::state::LinkTop(*w);
+    }
+  }
+  return previous;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  LogCall("SetForegroundWindow", {Arg(window)});
+  return sim::state::Activate(window) ? TRUE : FALSE;
+}
+
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach) {
+  LogCall("AttachThreadInput", {Arg(attach), Arg(attachTo), Arg(doAttach)});
+  auto& threads = W().threads;
+  if (W().failAttach || !attach || !attachTo || attach == attachTo || !threads.count(attach) ||
+      !threads.count(attachTo))
+    return FALSE;
+  auto& list = W().attachments;
+  auto match = [&](const std::pair<DWORD, DWORD>& p) {
+    return (p.first == attach && p.second == attachTo) ||
+           (p.first == attachTo && p.second == attach);
+  };
+  auto it = std::find_if(list.begin(), list.end(), match);
+  if (doAttach) {
+    if (it == list.end()) list.push_back({attach, attachTo});
+    return TRUE;
+  }
+  if (it == list.end()) return FALSE;  // detaching what was never attached
+  list.erase(it);
+  return TRUE;
+}
+
+namespace sim {
+bool Attached(DWORD threadA, DWORD threadB) {
+  if (threadA == threadB) return false;
+  for (auto& p : W().attachments)
+    if ((p.first == threadA && p.second == threadB) || (p.first == threadB && p.second == threadA))
+      return true;
+  return false;
+}
+void FailAttach(bool fail) { W().failAttach = fail; }
+}  // namespace sim
