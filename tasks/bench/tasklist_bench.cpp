@@ -16,17 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void LoadBenchPsapi() {
-  sim::SetPsapi(true);
-  HMODULE module = LoadLibraryA("PSAPI.DLL");
-  psapiModule = module;
-  psapiEnumProcessModules =
-      module ? (EnumProcessModulesProc)(void*)GetProcAddress(module, "EnumProcessModules") : nullptr;
-  psapiGetModuleFileNameExA =
-      module ? (GetModuleFileNameExAProc)(void*)GetProcAddress(module, "GetModuleFileNameExA")
-             : nullptr;
-}
-
 // windows qualifying windows, every one of its own process; two executables
 // take turns so that grouping has something to gather.
 void MakeDesktop(int windows) {
@@ -39,7 +28,8 @@ void MakeDesktop(int windows) {
     RootTable[i] = 0;
   }
   Settings.Icon.Size = 2;
-  LoadBenchPsapi();
+  sim::SetPsapi(true);
+  LoadPsapi();
   HICON icon = sim::NewIcon("icon");
   DWORD one = sim::AddProcess("C:\\Program Files\\One\\one.exe");
   DWORD two = sim::AddProcess("C:\\Program Files\\Two\\two.exe");

@@ -23,21 +23,12 @@ void ClearAllTables() {
   }
 }
 
-// PSAPI as start-up leaves it: the simulated library and its two exports.
-void LoadTestPsapi() {
-  HMODULE module = LoadLibraryA("PSAPI.DLL");
-  psapiModule = module;
-  psapiEnumProcessModules =
-      module ? (EnumProcessModulesProc)(void*)GetProcAddress(module, "EnumProcessModules") : nullptr;
-  psapiGetModuleFileNameExA =
-      module ? (GetModuleFileNameExAProc)(void*)GetProcAddress(module, "GetModuleFileNameExA") : nullptr;
-}
-
-void ForgetTestPsapi() {
-  if (psapiModule) FreeLibrary(psapiModule);
+// PSAPI as start-up loads it, with nothing left from an earlier desktop.
+void FreshPsapi() {
   psapiModule = 0;
-  psapiEnumProcessModules = nullptr;
-  psapiGetModuleFileNameExA = nullptr;
+  psapiEnumProcessModules = 0;
+  psapiGetModuleFileNameExA = 0;
+  LoadPsapi();
 }
 
 std::vector<HWND> Listed() {
@@ -88,10 +79,10 @@ class TaskListTest : public ::testing::Test {
     ClearAllTables();
     Settings.Icon.Size = 2;
     sim::SetPsapi(true);
-    LoadTestPsapi();
+    FreshPsapi();
   }
   void TearDown() override {
-    ForgetTestPsapi();
+    UnloadPsapi();
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -128,7 +119,7 @@ TEST_F(TaskListTest, QualificationRules) {
     SCOPED_TRACE(c.what);
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     HWND above = sim::Window("App").Name("above").Title("Above").Add();
     sim::Window odd("App");
     odd.Name("odd").Title("Odd");
@@ -208,7 +199,7 @@ TEST_F(TaskListTest, DialogsOwnedByToolWindowRecordItAsRootEachTime) {
     SCOPED_TRACE(c.what);
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     HICON paletteIcon = sim::NewIcon("paletteIcon");
     sim::Window tool("Palette");
     tool.Name("tool").Title("Palette").Tool();
@@ -235,7 +226,7 @@ TEST_F(TaskListTest, OwnedWindowUnderToolRootNeedsADialogOfThatRoot) {
     SCOPED_TRACE(withDialog ? "with dialog" : "without dialog");
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     HWND tool = sim::Window("Floater").Name("tool").Title("Floater").Tool().Add();
     HWND middle = sim::Window("Middle").Name("middle").Title("").Owner(tool).Add();
     HWND popup = sim::Window("Popup").Name("popup").Title("Popup").Owner(middle).Add();
@@ -293,7 +284,7 @@ TEST_F(TaskListTest, ClassNameMustBeExactlyTheDialogClass) {
     SCOPED_TRACE(name);
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     HWND tool = sim::Window("Floater").Title("Floater").Tool().Add();
     sim::Window(name).Title("Almost a dialog").Owner(tool).Add();
     EXPECT_EQ(BuildTaskList(), 0);
@@ -318,7 +309,7 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     sim::Reset();
     ClearAllTables();
     sim::SetPsapi(c.library, c.enumModules, c.fileName);
-    LoadTestPsapi();
+    FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
     sim::Window("App").Title("Viewer").Process(process).Add();
@@ -328,7 +319,7 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     EXPECT_STREQ(TaskList[0].modulePath, all && c.openable ? "C:\\Apps\\Viewer.exe" : "");
     EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
-    ForgetTestPsapi();
+    UnloadPsapi();
   }
 }
 
@@ -367,7 +358,7 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
                                     << c.classSmall << c.big << c.classBig);
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     Settings.Icon.Size = c.size;
     HICON small = sim::NewIcon("small"), classSmall = sim::NewIcon("classSmall");
     HICON big = sim::NewIcon("big"), classBig = sim::NewIcon("classBig");
@@ -408,7 +399,7 @@ TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOncePerBuild) {
       SCOPED_TRACE(testing::Message() << "size " << size << " class icon " << classIcon);
       sim::Reset();
       ClearAllTables();
-      LoadTestPsapi();
+      FreshPsapi();
       Settings.Icon.Size = size;
       HICON own = sim::NewIcon("own");
       HICON cls = sim::NewIcon("cls");
@@ -457,7 +448,7 @@ TEST_F(TaskListTest, ListStopsAtCapacity) {
     SCOPED_TRACE(owned ? "owned by one hidden root" : "unowned");
     sim::Reset();
     ClearAllTables();
-    LoadTestPsapi();
+    FreshPsapi();
     HWND root = owned ? sim::Window("Main").Title("Root").Hidden().Add() : (HWND)0;
     std::vector<HWND> windows;
     for (int i = 0; i < 6000; i++) {
