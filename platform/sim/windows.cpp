@@ -568,7 +568,10 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpszClassName[0]) return 0;
   // Names compare without case; the same name may exist once per instance.
   for (const sim::state::Class& c : W().classes)
-    if (SameName(c.name, wc->lpszClassName) && c.instance == wc->hInstance) return 0;
+    if (SameName(c.name, wc->lpszClassName) && c.instance == wc->hInstance) {
+      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+      return 0;
+    }
   sim::state::Class c;
   c.name = wc->lpszClassName;
   c.instance = wc->hInstance;
