@@ -38,25 +38,32 @@ inline void ConformanceFailed(const char* file, int line, const char* condition,
 
 // CHECK(condition, format, ...): the format and its arguments describe the
 // actual values, printed when the condition does not hold.
-#define CHECK(condition, ...)                                           \
-  do {                                                                  \
-    ++ConformanceCheckCount();                                          \
+#define CHECK(condition, ...)                                                        \
+  do {                                                                               \
+    ++ConformanceCheckCount();                                                       \
     if (!(condition)) ConformanceFailed(__FILE__, __LINE__, #condition, __VA_ARGS__); \
   } while (0)
 
-#define CHECK_INT(expected, actual)                                                   \
-  do {                                                                                \
-    long long checkExpected_ = (long long)(expected), checkActual_ = (long long)(actual); \
-    CHECK(checkExpected_ == checkActual_, "expected %lld, got %lld", checkExpected_, \
-          checkActual_);                                                              \
+// CHECK_INT(expected, actual): integers of any width, compared as long long.
+#define CHECK_INT(expected, actual)                                                  \
+  do {                                                                               \
+    long long checkExpected_ = (long long)(expected);                                \
+    long long checkActual_ = (long long)(actual);                                    \
+    ++ConformanceCheckCount();                                                       \
+    if (checkExpected_ != checkActual_)                                              \
+      ConformanceFailed(__FILE__, __LINE__, #actual " == " #expected,                \
+                        "expected %lld, got %lld", checkExpected_, checkActual_);    \
   } while (0)
 
-#define CHECK_STR(expected, actual)                                                    \
-  do {                                                                                 \
-    const char* checkExpected_ = (expected);                                           \
-    const char* checkActual_ = (actual);                                               \
-    CHECK(strcmp(checkExpected_, checkActual_) == 0, "expected \"%s\", got \"%s\"", \
-          checkExpected_, checkActual_);                                               \
+// CHECK_STR(expected, actual): NUL-terminated strings.
+#define CHECK_STR(expected, actual)                                                  \
+  do {                                                                               \
+    const char* checkExpected_ = (expected);                                         \
+    const char* checkActual_ = (actual);                                             \
+    ++ConformanceCheckCount();                                                       \
+    if (strcmp(checkExpected_, checkActual_) != 0)                                   \
+      ConformanceFailed(__FILE__, __LINE__, #actual " == " #expected,                \
+                        "expected \"%s\", got \"%s\"", checkExpected_, checkActual_); \
   } while (0)
 
 // A full path for a scratch file of the cases.

@@ -130,8 +130,9 @@ struct Message {
 // thread, newest first, wParam 1 when sender and receiver are one thread),
 // then the procedure. A hung window of another thread runs nothing:
 // SendMessageA counts an unbounded wait and returns 0; SendMessageTimeoutA
-// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout (at
-// once with SMTO_ABORTIFHUNG: a hung window counts as hung to the system).
+// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout, also
+// with SMTO_ABORTIFHUNG (a window that has just stopped answering does not
+// count as hung yet: the worst case).
 //
 // Every message posted to a window, in the order posted (windows with a
 // procedure also get it in their thread's queue).
@@ -179,8 +180,43 @@ void SetForegroundLockTimeout(DWORD value);
 
 // ---- GDI -------------------------------------------------------------------
 
+// DCs start with the system font, the black pen, the white brush, black text,
+// OPAQUE background and, for memory DCs, a stock 1x1 bitmap. Fonts print in
+// the log as font1, font2, ..., pens as pen1, ..., bitmaps as bitmap1, ...,
+// system-colour brushes as menuBrush, highlightBrush, ...; DCs as paintDC,
+// clientDC (GetDC), windowDC (GetWindowDC) and memDC (a second one alive at
+// the same time as memDC2, and so on). Stock objects and system-colour
+// brushes are never counted and must not be deleted.
 int LiveGdiObjects();                 // fonts, pens and bitmaps not yet deleted
 int LiveDCs();                        // DCs not yet released or deleted
+
+// Misuse that Windows punishes with a leak or an error: deleting an object
+// still selected into a DC (it stays alive), deleting a stock object, deleting
+// or selecting what is not live, releasing a DC the wrong way (ReleaseDC of a
+// memory DC, DeleteDC of a window DC, EndPaint without its paint DC), drawing
+// on a DC that is not live. Every test of the logic expects none.
+const std::vector<std::string>& GdiFaults();
+
+// Makes every call of that name fail until cleared: "BeginPaint", "GetDC",
+// "GetWindowDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+// "CreateFontIndirectA" or "CreatePen". Reset clears them all.
+void FailGdiCall(const std::string& call, bool fail = true);
+
+// Every drawing call (Rectangle, DrawIconEx, DrawTextA, PrintWindow,
+// StretchBlt) with the state of its DC at that moment; call is its line in
+// the call log.
+struct Drawing {
+  std::string call;
+  std::string dc;
+  HGDIOBJ font, pen, brush, bitmap;
+  COLORREF textColor;
+  int bkMode;
+  int stretchMode;
+};
+const std::vector<Drawing>& Drawings();
+
+void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
+bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap
 
 // ---- Files, version resources, heap ----------------------------------------
 
