@@ -368,9 +368,9 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   if (w->hung && w->thread != W().currentThread) {
-    // A hung window counts as already hung to the system, so
-    // SMTO_ABORTIFHUNG returns at once; otherwise the full timeout passes.
-    if (!(flags & SMTO_ABORTIFHUNG)) W().now += timeout;
+    // The full timeout passes, SMTO_ABORTIFHUNG or not: a window that has
+    // just stopped answering does not count as hung to the system yet.
+    W().now += timeout;
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
@@ -517,6 +517,10 @@ HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadI
           {Arg(type), Arg(reinterpret_cast<void*>(proc)), Arg(module), Arg(threadId)});
   if (!proc) return nullptr;
   if (threadId && !W().threads.count(threadId)) return nullptr;
+  if (threadId && (type == WH_KEYBOARD_LL || type == WH_MOUSE_LL)) {
+    SetLastError(1429);  // ERROR_GLOBAL_ONLY_HOOK
+    return nullptr;
+  }
   // A desktop-wide hook other than the low-level ones lives in a DLL that the
   // system loads into other processes: it needs that module.
   if (!threadId && !module && type != WH_KEYBOARD_LL && type != WH_MOUSE_LL) return nullptr;

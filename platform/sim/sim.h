@@ -130,8 +130,9 @@ struct Message {
 // thread, newest first, wParam 1 when sender and receiver are one thread),
 // then the procedure. A hung window of another thread runs nothing:
 // SendMessageA counts an unbounded wait and returns 0; SendMessageTimeoutA
-// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout (at
-// once with SMTO_ABORTIFHUNG: a hung window counts as hung to the system).
+// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout, also
+// with SMTO_ABORTIFHUNG (a window that has just stopped answering does not
+// count as hung yet: the worst case).
 //
 // Every message posted to a window, in the order posted (windows with a
 // procedure also get it in their thread's queue).

@@ -2,6 +2,7 @@
 // queries and window control (show, position, activation, classes, creation).
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "platform/sim/state.h"
@@ -276,6 +277,8 @@ Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
 
 HWND Window::Add() const {
   DWORD thread = spec->thread;
+  if (thread && !W().threads.count(thread))
+    state::CreateThread(thread, AddProcess("C:\\Programs\\" + spec->className + ".exe"));
   if (!thread) {
     DWORD process = spec->process;
     if (!process) process = AddProcess("C:\\Programs\\" + spec->className + ".exe");
@@ -395,14 +398,20 @@ HWND GetWindow(HWND window, UINT command) {
     case GW_HWNDLAST:
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
-      if (!w->topLevel) return nullptr;
-      std::vector<HWND> z = sim::ZOrder();
-      if (z.empty()) return nullptr;
-      if (command == GW_HWNDFIRST) return z.front();
-      if (command == GW_HWNDLAST) return z.back();
-      auto it = std::find(z.begin(), z.end(), window);
-      if (command == GW_HWNDNEXT) return (it + 1 != z.end()) ? *(it + 1) : nullptr;
-      return it != z.begin() ? *(it - 1) : nullptr;
+      if (!w->topLevel || !w->linked) return nullptr;
+      auto& top = W().topmost;
+      auto& normal = W().normal;
+      if (command == GW_HWNDFIRST) return !top.empty() ? top.front() : normal.front();
+      if (command == GW_HWNDLAST) return !normal.empty() ? normal.back() : top.back();
+      bool inTop = (w->exStyle & WS_EX_TOPMOST) != 0;
+      auto& band = inTop ? top : normal;
+      if (command == GW_HWNDNEXT) {
+        auto next = std::next(w->place);
+        if (next != band.end()) return *next;
+        return inTop && !normal.empty() ? normal.front() : nullptr;
+      }
+      if (w->place != band.begin()) return *std::prev(w->place);
+      return !inTop && !top.empty() ? top.back() : nullptr;
     }
     default:
       return nullptr;
@@ -610,7 +619,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   if (!name) return nullptr;
   sim::state::Class* cls = FindClass(name, instance);
   if (!cls) cls = FindClass(name, nullptr);
-  if (!cls || cls->name.empty()) return nullptr;
+  if (!cls || cls->name.empty()) {
+    SetLastError(1407);  // ERROR_CANNOT_FIND_WND_CLASS
+    return nullptr;
+  }
   if ((style & WS_CHILD) && !Find(parent)) return nullptr;
   HWND handle = static_cast<HWND>(sim::internal::NewHandle());
   Win& w = W().windows[handle];
