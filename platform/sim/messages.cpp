@@ -484,8 +484,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     // Only the window's own thread may set its timers.
     if (w->thread != thread) return 0;
   } else if (!id || !W().timers.count(sim::state::TimerKey{nullptr, id})) {
-    static UINT_PTR nextId = 0;
-    id = 0x7FFF + (++nextId);
+    id = W().nextTimerId++;
   }
   sim::state::Timer& timer = W().timers[sim::state::TimerKey{window, id}];
   timer.period = ClampPeriod(elapse);

@@ -116,6 +116,7 @@ struct World {
   DWORD now = 0;
   std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;
   std::vector<Hook> hooks;  // oldest first
+  UINT_PTR nextTimerId = 0x8000;  // ids of timers without a window
   int hookCount = 0;        // hooks installed since reset, for their names
   int unboundedWaits = 0;
   bool quitPosted = false;
@@ -123,6 +124,7 @@ struct World {
 
   std::unordered_map<std::string, HICON> systemIcons;  // LoadIconA/LoadCursorA(NULL, ...)
   bool failDefer = false;
+  std::vector<std::string> refusedClasses;  // FailWindowCreation
   int screenWidth = 1024;
   int screenHeight = 768;
   int minAnimate = 1;
@@ -130,6 +132,9 @@ struct World {
 };
 
 World& W();
+
+// GetWindowRect's answer: the rectangle, or the iconic one while minimized.
+RECT CurrentRect(const Win& w);
 
 // Null when the handle is no window.
 Win* Find(HWND window);

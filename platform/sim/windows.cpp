@@ -25,6 +25,13 @@ Win* Find(HWND window) {
   return &it->second;
 }
 
+RECT CurrentRect(const Win& w) {
+  // A minimized window sits at the iconic position, SM_CXMINIMIZED x
+  // SM_CYMINIMIZED in size; its normal rectangle is kept for restoring.
+  if (w.style & WS_MINIMIZE) return RECT{-32000, -32000, -32000 + 160, -32000 + 28};
+  return w.rect;
+}
+
 static std::list<HWND>& BandOf(const Win& w) {
   return (w.exStyle & WS_EX_TOPMOST) ? W().topmost : W().normal;
 }
@@ -328,13 +335,16 @@ void SetHung(HWND window, bool hung) {
 void SetForeground(HWND window) { W().foreground = window; }
 void StrictForeground(bool strict) { W().strictForeground = strict; }
 void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
+void FailWindowCreation(const std::string& className) {
+  W().refusedClasses.push_back(className);
+}
 
 namespace internal {
 bool WindowExists(HWND window) { return Find(window) != nullptr; }
 bool WindowRect(HWND window, RECT* rect) {
   Win* w = Find(window);
   if (!w) return false;
-  if (rect) *rect = w->rect;
+  if (rect) *rect = state::CurrentRect(*w);
   return true;
 }
 bool IsInvalid(HWND window) {
@@ -483,7 +493,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
   LogCall("GetWindowRect", {Arg(window)});
   Win* w = Find(window);
   if (!w || !rect) return FALSE;
-  *rect = w->rect;
+  *rect = sim::state::CurrentRect(*w);
   return TRUE;
 }
 
@@ -492,7 +502,9 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   Win* w = Find(window);
   if (!w || !rect) return FALSE;
   // No frame is modelled: the client area is the whole window.
-  *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT r = sim::state::CurrentRect(*w);
+  *rect = {0, 0, r.right - r.left, r.bottom - r.top};
+  if (w->style & WS_MINIMIZE) *rect = {0, 0, 0, 0};
   return TRUE;
 }
 
@@ -617,6 +629,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                               Arg(instance)});
   const char* name = ClassNameArg(className);
   if (!name) return nullptr;
+  for (const std::string& refused : W().refusedClasses)
+    if (refused.empty() || SameName(refused, name)) return nullptr;
   sim::state::Class* cls = FindClass(name, instance);
   if (!cls) cls = FindClass(name, nullptr);
   if (!cls || cls->name.empty()) {

@@ -373,3 +373,31 @@ TEST_F(SimWindows, ProcessHandlesAndPsapiAreCountedAndPathsCutToTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UINT> creationMessages;
+LRESULT CALLBACK RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  creationMessages.push_back(message);
+  if (message == WM_CREATE) return -1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SimWindows, CreationRefusedInWmCreateDestroysTheWindowAgain) {
+  creationMessages.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RefusingProc;
+  wc.hInstance = sim::PluginModule();
+  wc.lpszClassName = "Refusing";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  EXPECT_EQ(CreateWindowExA(0, "Refusing", "", WS_POPUP, 0, 0, 10, 10, 0, 0, sim::PluginModule(),
+                            0),
+            nullptr);
+  EXPECT_EQ(creationMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY,
+                                                 WM_NCDESTROY}));
+  EXPECT_TRUE(sim::ZOrder().empty());
+  EXPECT_FALSE(UnregisterClassA("NoSuchClass", sim::PluginModule()));
+  EXPECT_TRUE(UnregisterClassA("refusing", sim::PluginModule()));
+}
+
+}  // namespace
