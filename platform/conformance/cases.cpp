@@ -16,7 +16,17 @@ HINSTANCE CaseInstance() {
 #endif
 }
 
+// The window whose WM_PAINT messages are counted, and the count.
+HWND paintWatched = NULL;
+int paintCount = 0;
+
 LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+    if (window == paintWatched) ++paintCount;
+    return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -34,6 +44,16 @@ void UnregisterCaseClass() { UnregisterClassA(kClassName, CaseInstance()); }
 HWND CreateCaseWindow(DWORD exStyle, DWORD style, HWND parent, const char* title) {
   return CreateWindowExA(exStyle, kClassName, title, style, 10, 10, 120, 80, parent, NULL,
                          CaseInstance(), NULL);
+}
+
+// Whether the real window system under test is Wine.
+bool RunningOnWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+#else
+  return false;
+#endif
 }
 
 // ---- Enumeration order ------------------------------------------------------
@@ -276,17 +296,113 @@ void PostedMessageOrder() {
   DestroyWindow(second);
 }
 
-// ---- Module file name ---------------------------------------------------------
+// ---- Painting -----------------------------------------------------------------
 
-// Whether the real window system under test is Wine.
-bool RunningOnWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-#else
-  return false;
+// UpdateWindow sends WM_PAINT before it returns when the window has an update
+// region, and sends none when it has none.
+void UpdateWindowPaintsAtOnce() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "paint");
+  CHECK(window != NULL, "creation failed");
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  paintWatched = window;
+  UpdateWindow(window);  // the paint that showing asked for
+  paintCount = 0;
+  CHECK(UpdateWindow(window), "UpdateWindow failed");
+  CHECK_INT(0, paintCount);
+  InvalidateRect(window, NULL, FALSE);
+  CHECK_INT(0, paintCount);
+  UpdateWindow(window);
+  CHECK_INT(1, paintCount);
+  UpdateWindow(window);
+  CHECK_INT(1, paintCount);
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
+// The device-context behaviour that row painting and the preview rely on:
+// a new DC draws black text in OPAQUE mode with stretch mode BLACKONWHITE and
+// brush origin (0, 0); SelectObject gives back the object of the same kind
+// that was selected before; a bitmap goes only into a memory DC; the
+// system-colour brush of an index is one handle; DrawIconEx without an icon
+// fails; ReleaseDC of a DC from GetDC gives 1.
+void DeviceContextDefaults() {
+  HDC screen = GetDC(NULL);
+  CHECK(screen != NULL, "GetDC(NULL) failed");
+  HDC memory = CreateCompatibleDC(screen);
+  CHECK(memory != NULL, "CreateCompatibleDC failed");
+  if (!screen || !memory) return;
+
+  CHECK_INT(RGB(0, 0, 0), SetTextColor(memory, RGB(255, 255, 255)));
+  CHECK_INT(RGB(255, 255, 255), SetTextColor(memory, RGB(0, 0, 0)));
+  CHECK_INT(OPAQUE, SetBkMode(memory, TRANSPARENT));
+  CHECK_INT(TRANSPARENT, SetBkMode(memory, OPAQUE));
+  CHECK_INT(1, SetStretchBltMode(memory, HALFTONE));  // BLACKONWHITE
+  CHECK_INT(HALFTONE, SetStretchBltMode(memory, 1));
+  POINT origin = {-1, -1};
+  CHECK(SetBrushOrgEx(memory, 0, 0, &origin), "SetBrushOrgEx failed");
+  CHECK(origin.x == 0 && origin.y == 0, "origin %d,%d", (int)origin.x, (int)origin.y);
+
+  LOGFONTA lf;
+  memset(&lf, 0, sizeof(lf));
+  lf.lfHeight = -12;
+  memcpy(lf.lfFaceName, "Tahoma", 7);
+  HFONT font = CreateFontIndirectA(&lf);
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  HBITMAP other = CreateCompatibleBitmap(screen, 8, 8);
+  CHECK(font && pen && bitmap && other, "font %p pen %p bitmaps %p %p", (void*)font, (void*)pen,
+        (void*)bitmap, (void*)other);
+
+  HGDIOBJ oldFont = SelectObject(memory, font);
+  HGDIOBJ oldPen = SelectObject(memory, pen);
+  HGDIOBJ oldBrush = SelectObject(memory, GetSysColorBrush(COLOR_HIGHLIGHT));
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  CHECK(oldFont && oldPen && oldBrush && oldBitmap, "previous objects %p %p %p %p", oldFont,
+        oldPen, oldBrush, oldBitmap);
+  CHECK(SelectObject(screen, other) == NULL, "a bitmap went into a screen DC");
+  CHECK(GetSysColorBrush(COLOR_HIGHLIGHT) == GetSysColorBrush(COLOR_HIGHLIGHT),
+        "two brushes for one colour");
+  CHECK(!DrawIconEx(memory, 0, 0, NULL, 16, 16, 0, NULL, DI_NORMAL), "drew a null icon");
+
+  CHECK(SelectObject(memory, oldBitmap) == bitmap, "bitmap not given back");
+  CHECK(SelectObject(memory, oldBrush) == GetSysColorBrush(COLOR_HIGHLIGHT), "brush not given back");
+  CHECK(SelectObject(memory, oldPen) == pen, "pen not given back");
+  CHECK(SelectObject(memory, oldFont) == font, "font not given back");
+
+  CHECK(DeleteDC(memory), "DeleteDC failed");
+  CHECK(DeleteObject(font) && DeleteObject(pen) && DeleteObject(bitmap) && DeleteObject(other),
+        "DeleteObject failed");
+  CHECK_INT(1, ReleaseDC(NULL, screen));
+}
+
+// Documented: DeleteObject of an object still selected into a DC fails (0).
+// Wine differs: it answers TRUE and deletes the object once it is selected
+// out. The simulated desktop follows the documentation and also reports the
+// call as a fault. Either way the object outlives the call, so the logic
+// selects its objects out before deleting them.
+void DeletingASelectedObject() {
+#ifndef _WIN32
+  size_t faultsBefore = sim::GdiFaults().size();
+#endif
+  HDC screen = GetDC(NULL);
+  HDC memory = CreateCompatibleDC(screen);
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  CHECK(screen && memory && pen, "setup failed");
+  if (!screen || !memory || !pen) return;
+  HGDIOBJ old = SelectObject(memory, pen);
+  BOOL deleted = DeleteObject(pen);
+  CHECK_INT(RunningOnWine() ? TRUE : FALSE, deleted);
+  CHECK(SelectObject(memory, old) == pen, "the pen was not selected any more");
+  if (!deleted) CHECK(DeleteObject(pen), "DeleteObject after selecting out failed");
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
+#ifndef _WIN32
+  // Counted as a fault by the simulation; the case expects exactly that one.
+  CHECK_INT(faultsBefore + 1, sim::GdiFaults().size());
 #endif
 }
+
+// ---- Module file name ---------------------------------------------------------
 
 // Documented (Windows Vista and later): a buffer too small for the path gets
 // the path truncated to size - 1 characters and a terminator, the result is
@@ -339,6 +455,9 @@ int RunConformanceCases(void) {
   ProfileReading();
   TimerRestart();
   PostedMessageOrder();
+  UpdateWindowPaintsAtOnce();
+  DeviceContextDefaults();
+  DeletingASelectedObject();
   ModuleFileNameTruncation();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;

@@ -368,9 +368,9 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   if (w->hung && w->thread != W().currentThread) {
-    // A hung window counts as already hung to the system, so
-    // SMTO_ABORTIFHUNG returns at once; otherwise the full timeout passes.
-    if (!(flags & SMTO_ABORTIFHUNG)) W().now += timeout;
+    // The full timeout passes, SMTO_ABORTIFHUNG or not: a window that has
+    // just stopped answering does not count as hung to the system yet.
+    W().now += timeout;
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
@@ -484,8 +484,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     // Only the window's own thread may set its timers.
     if (w->thread != thread) return 0;
   } else if (!id || !W().timers.count(sim::state::TimerKey{nullptr, id})) {
-    static UINT_PTR nextId = 0;
-    id = 0x7FFF + (++nextId);
+    id = W().nextTimerId++;
   }
   sim::state::Timer& timer = W().timers[sim::state::TimerKey{window, id}];
   timer.period = ClampPeriod(elapse);
@@ -517,6 +516,10 @@ HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadI
           {Arg(type), Arg(reinterpret_cast<void*>(proc)), Arg(module), Arg(threadId)});
   if (!proc) return nullptr;
   if (threadId && !W().threads.count(threadId)) return nullptr;
+  if (threadId && (type == WH_KEYBOARD_LL || type == WH_MOUSE_LL)) {
+    SetLastError(1429);  // ERROR_GLOBAL_ONLY_HOOK
+    return nullptr;
+  }
   // A desktop-wide hook other than the low-level ones lives in a DLL that the
   // system loads into other processes: it needs that module.
   if (!threadId && !module && type != WH_KEYBOARD_LL && type != WH_MOUSE_LL) return nullptr;

@@ -78,7 +78,10 @@ struct Window {
   Window& Topmost();                        // sets WS_EX_TOPMOST
   Window& Minimized();
   Window& Maximized();
-  Window& Rect(int left, int top, int right, int bottom); // default 100,100,500,400
+  // Default 100,100,500,400. While the window is minimized GetWindowRect
+  // gives the iconic {-32000, -32000, -31840, -31972} as Windows does, and
+  // this rectangle is its normal position (GetWindowPlacement).
+  Window& Rect(int left, int top, int right, int bottom);
   Window& Icons(HICON small, HICON big);    // WM_GETICON answers
   Window& ClassIcons(HICON small, HICON big); // GCL_HICONSM / GCL_HICON
   Window& Hung();                           // never answers a sent message
@@ -115,6 +118,19 @@ void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now o
 
 // ---- Messages, timers, hooks -----------------------------------------------
 
+// Window procedures of registered classes: CreateWindowExA sends WM_NCCREATE
+// (FALSE ends the creation) and WM_CREATE (-1 ends it), both with lParam 0,
+// and then returns; a failed creation sends WM_DESTROY and WM_NCDESTROY.
+// DestroyWindow works only on the window's own thread; it destroys the owned
+// windows and children first, each getting WM_DESTROY and WM_NCDESTROY, and
+// kills the window's timers. DefWindowProcA answers WM_NCCREATE with TRUE,
+// WM_GETICON/WM_SETICON from the window's icons (0 until set), WM_GETTEXT,
+// WM_GETTEXTLENGTH and WM_SETTEXT from the title, validates on WM_PAINT,
+// destroys the window on WM_CLOSE, carries out WM_SYSCOMMAND SC_MINIMIZE,
+// SC_MAXIMIZE, SC_RESTORE (as ShowWindow) and SC_CLOSE (WM_CLOSE), and gives
+// 0 for everything else. SetTimer works only for windows of the calling
+// thread; periods below 10 ms count as 10 ms, as in Windows.
+
 struct Message {
   HWND window;
   UINT message;
@@ -130,8 +146,9 @@ struct Message {
 // thread, newest first, wParam 1 when sender and receiver are one thread),
 // then the procedure. A hung window of another thread runs nothing:
 // SendMessageA counts an unbounded wait and returns 0; SendMessageTimeoutA
-// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout (at
-// once with SMTO_ABORTIFHUNG: a hung window counts as hung to the system).
+// returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout, also
+// with SMTO_ABORTIFHUNG (a window that has just stopped answering does not
+// count as hung yet: the worst case).
 //
 // Every message posted to a window, in the order posted (windows with a
 // procedure also get it in their thread's queue).

@@ -116,6 +116,7 @@ struct World {
   DWORD now = 0;
   std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;
   std::vector<Hook> hooks;  // oldest first
+  UINT_PTR nextTimerId = 0x8000;  // ids of timers without a window
   int hookCount = 0;        // hooks installed since reset, for their names
   int unboundedWaits = 0;
   bool quitPosted = false;
@@ -130,6 +131,9 @@ struct World {
 };
 
 World& W();
+
+// GetWindowRect's answer: the rectangle, or the iconic one while minimized.
+RECT CurrentRect(const Win& w);
 
 // Null when the handle is no window.
 Win* Find(HWND window);

@@ -2,6 +2,7 @@
 // queries and window control (show, position, activation, classes, creation).
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "platform/sim/state.h"
@@ -22,6 +23,13 @@ Win* Find(HWND window) {
   auto it = W().windows.find(window);
   if (it == W().windows.end()) return nullptr;
   return &it->second;
+}
+
+RECT CurrentRect(const Win& w) {
+  // A minimized window sits at the iconic position, SM_CXMINIMIZED x
+  // SM_CYMINIMIZED in size; its normal rectangle is kept for restoring.
+  if (w.style & WS_MINIMIZE) return RECT{-32000, -32000, -32000 + 160, -32000 + 28};
+  return w.rect;
 }
 
 static std::list<HWND>& BandOf(const Win& w) {
@@ -276,6 +284,8 @@ Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
 
 HWND Window::Add() const {
   DWORD thread = spec->thread;
+  if (thread && !W().threads.count(thread))
+    state::CreateThread(thread, AddProcess("C:\\Programs\\" + spec->className + ".exe"));
   if (!thread) {
     DWORD process = spec->process;
     if (!process) process = AddProcess("C:\\Programs\\" + spec->className + ".exe");
@@ -331,7 +341,7 @@ bool WindowExists(HWND window) { return Find(window) != nullptr; }
 bool WindowRect(HWND window, RECT* rect) {
   Win* w = Find(window);
   if (!w) return false;
-  if (rect) *rect = w->rect;
+  if (rect) *rect = state::CurrentRect(*w);
   return true;
 }
 bool IsInvalid(HWND window) {
@@ -395,14 +405,20 @@ HWND GetWindow(HWND window, UINT command) {
     case GW_HWNDLAST:
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
-      if (!w->topLevel) return nullptr;
-      std::vector<HWND> z = sim::ZOrder();
-      if (z.empty()) return nullptr;
-      if (command == GW_HWNDFIRST) return z.front();
-      if (command == GW_HWNDLAST) return z.back();
-      auto it = std::find(z.begin(), z.end(), window);
-      if (command == GW_HWNDNEXT) return (it + 1 != z.end()) ? *(it + 1) : nullptr;
-      return it != z.begin() ? *(it - 1) : nullptr;
+      if (!w->topLevel || !w->linked) return nullptr;
+      auto& top = W().topmost;
+      auto& normal = W().normal;
+      if (command == GW_HWNDFIRST) return !top.empty() ? top.front() : normal.front();
+      if (command == GW_HWNDLAST) return !normal.empty() ? normal.back() : top.back();
+      bool inTop = (w->exStyle & WS_EX_TOPMOST) != 0;
+      auto& band = inTop ? top : normal;
+      if (command == GW_HWNDNEXT) {
+        auto next = std::next(w->place);
+        if (next != band.end()) return *next;
+        return inTop && !normal.empty() ? normal.front() : nullptr;
+      }
+      if (w->place != band.begin()) return *std::prev(w->place);
+      return !inTop && !top.empty() ? top.back() : nullptr;
     }
     default:
       return nullptr;
@@ -474,7 +490,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
   LogCall("GetWindowRect", {Arg(window)});
   Win* w = Find(window);
   if (!w || !rect) return FALSE;
-  *rect = w->rect;
+  *rect = sim::state::CurrentRect(*w);
   return TRUE;
 }
 
@@ -483,7 +499,9 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   Win* w = Find(window);
   if (!w || !rect) return FALSE;
   // No frame is modelled: the client area is the whole window.
-  *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT r = sim::state::CurrentRect(*w);
+  *rect = {0, 0, r.right - r.left, r.bottom - r.top};
+  if (w->style & WS_MINIMIZE) *rect = {0, 0, 0, 0};
   return TRUE;
 }
 
@@ -610,7 +628,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   if (!name) return nullptr;
   sim::state::Class* cls = FindClass(name, instance);
   if (!cls) cls = FindClass(name, nullptr);
-  if (!cls || cls->name.empty()) return nullptr;
+  if (!cls || cls->name.empty()) {
+    SetLastError(1407);  // ERROR_CANNOT_FIND_WND_CLASS
+    return nullptr;
+  }
   if ((style & WS_CHILD) && !Find(parent)) return nullptr;
   HWND handle = static_cast<HWND>(sim::internal::NewHandle());
   Win& w = W().windows[handle];

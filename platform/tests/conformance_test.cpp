@@ -13,4 +13,10 @@ TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();
   EXPECT_EQ(0, RunConformanceCases());
   EXPECT_GT(ConformanceCheckCount(), 0);
+  // The cases clean up after themselves; the one fault is the deletion of a
+  // selected object that a case makes on purpose.
+  EXPECT_EQ(0, sim::LiveDCs());
+  EXPECT_EQ(0, sim::LiveGdiObjects());
+  EXPECT_EQ(1u, sim::GdiFaults().size());
+  EXPECT_EQ(0, sim::UnboundedWaits());
 }

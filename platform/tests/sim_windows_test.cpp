@@ -3,6 +3,9 @@
 // queues, the foreground rules and thread attachment.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -281,6 +284,120 @@ TEST_F(SimWindows, LogNamesWindowsAndKeepsCallOrder) {
   EXPECT_EQ(sim::LogOf({"IsWindowVisible", "GetWindowLongA", "LoadIconA"}),
             (std::vector<std::string>{"IsWindowVisible(Doc)", "GetWindowLongA(named, -20)",
                                       "LoadIconA(0, IDI_WINLOGO)"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lowLevelCalls;
+LRESULT CALLBACK OlderKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+  lowLevelCalls.push_back("older on " + std::to_string(GetCurrentThreadId()));
+  return CallNextHookEx(0, code, wParam, lParam);
+}
+LRESULT CALLBACK NewerKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+  const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+  lowLevelCalls.push_back("newer");
+  if (wParam == WM_SYSKEYDOWN && key->vkCode == VK_TAB) return 1;  // swallowed
+  return CallNextHookEx(0, code, wParam, lParam);
+}
+
+TEST_F(SimWindows, LowLevelChainRunsNewestFirstOnInstallingThreadAndStopsWhenSwallowed) {
+  lowLevelCalls.clear();
+  ASSERT_NE(SetWindowsHookExA(WH_KEYBOARD_LL, OlderKeyHook, sim::PluginModule(), 0), nullptr);
+  ASSERT_NE(SetWindowsHookExA(WH_KEYBOARD_LL, NewerKeyHook, sim::PluginModule(), 0), nullptr);
+  EXPECT_EQ(SetWindowsHookExA(WH_KEYBOARD_LL, NewerKeyHook, sim::PluginModule(),
+                              sim::HostThread()),
+            nullptr);  // low-level hooks are desktop-wide only
+  DWORD other = sim::AddThread(sim::AddProcess("C:\\x.exe"));
+  sim::SetCurrentThread(other);
+
+  EXPECT_EQ(sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN), 1);
+  EXPECT_EQ(sim::KeyEvent(WM_KEYDOWN, 'A', 0), 0);
+  std::string host = "older on " + std::to_string(sim::HostThread());
+  EXPECT_EQ(lowLevelCalls, (std::vector<std::string>{"newer", "newer", host}));
+  EXPECT_EQ(GetCurrentThreadId(), other);
+  EXPECT_EQ(sim::LogOf({"CallNextHookEx"}),
+            (std::vector<std::string>{"CallNextHookEx(0, 0, 256, &KBDLLHOOKSTRUCT)",
+                                      "CallNextHookEx(0, 0, 256, &KBDLLHOOKSTRUCT)"}));
+}
+
+TEST_F(SimWindows, ProcessHandlesAndPsapiAreCountedAndPathsCutToTheBuffer) {
+  DWORD open = sim::AddProcess("C:\\Apps\\editor.exe");
+  DWORD closed = sim::AddProcess("C:\\Apps\\system.exe", false);
+  EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, closed), nullptr);
+  EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 12345), nullptr);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, open);
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(sim::OpenProcessHandles(), 1);
+
+  HMODULE psapi = LoadLibraryA("psapi.dll");
+  ASSERT_NE(psapi, nullptr);
+  EXPECT_EQ(sim::LoadedLibraries(), 1);
+  auto enumModules =
+      reinterpret_cast<EnumProcessModulesProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(psapi, "EnumProcessModules")));
+  auto moduleName =
+      reinterpret_cast<GetModuleFileNameExAProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(psapi, "GetModuleFileNameExA")));
+  ASSERT_TRUE(enumModules && moduleName);
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  ASSERT_TRUE(enumModules(process, &first, sizeof first, &needed));
+
+  struct Case {
+    DWORD size;
+    DWORD result;
+    const char* text;
+  } cases[] = {{260, 18, "C:\\Apps\\editor.exe"}, {19, 18, "C:\\Apps\\editor.exe"},
+               {18, 18, "C:\\Apps\\editor.ex"}, {4, 4, "C:\\"}};
+  for (const Case& c : cases) {
+    char buffer[300];
+    memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(moduleName(process, first, buffer, c.size), c.result) << c.size;
+    EXPECT_STREQ(buffer, c.text) << c.size;
+    EXPECT_EQ(buffer[c.size], 'X') << c.size;
+  }
+  EXPECT_TRUE(CloseHandle(process));
+  EXPECT_FALSE(CloseHandle(process));
+  EXPECT_EQ(sim::OpenProcessHandles(), 0);
+  EXPECT_TRUE(FreeLibrary(psapi));
+  EXPECT_EQ(sim::LoadedLibraries(), 0);
+
+  sim::SetPsapi(true, true, false);
+  psapi = LoadLibraryA("PSAPI.DLL");
+  EXPECT_EQ(GetProcAddress(psapi, "GetModuleFileNameExA"), nullptr);
+  FreeLibrary(psapi);
+  sim::SetPsapi(false);
+  EXPECT_EQ(LoadLibraryA("PSAPI.DLL"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT> creationMessages;
+LRESULT CALLBACK RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  creationMessages.push_back(message);
+  if (message == WM_CREATE) return -1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SimWindows, CreationRefusedInWmCreateDestroysTheWindowAgain) {
+  creationMessages.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RefusingProc;
+  wc.hInstance = sim::PluginModule();
+  wc.lpszClassName = "Refusing";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  EXPECT_EQ(CreateWindowExA(0, "Refusing", "", WS_POPUP, 0, 0, 10, 10, 0, 0, sim::PluginModule(),
+                            0),
+            nullptr);
+  EXPECT_EQ(creationMessages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY,
+                                                 WM_NCDESTROY}));
+  EXPECT_TRUE(sim::ZOrder().empty());
+  EXPECT_FALSE(UnregisterClassA("NoSuchClass", sim::PluginModule()));
+  EXPECT_TRUE(UnregisterClassA("refusing", sim::PluginModule()));
 }
 
 }  // namespace

@@ -1,0 +1,463 @@
+// Foreground activation on the simulated desktop: each branch of ActivateWindow,
+// the request carried out by the hook, and the click activation, as call logs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "activation/activation.h"
+#include "host/host.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The calls by which activation looks at and acts on windows and settings.
+const Calls kActs = {"GetClassNameA",     "GetWindowPlacement",  "GetWindowThreadProcessId",
+                     "AttachThreadInput", "SystemParametersInfoA", "IsIconic",
+                     "ShowWindow",        "ShowWindowAsync",     "BringWindowToTop",
+                     "SetActiveWindow",   "SetForegroundWindow", "SendMessageA",
+                     "SendMessageTimeoutA"};
+
+// Expected tables name threads by role, and the target's handle, which the
+// request carries in wParam and the log prints as a number; this fills them in.
+struct Roles {
+  DWORD host = 0, foreground = 0, target = 0;
+  HWND targetWindow = nullptr;
+};
+
+std::string Fill(std::string line, const Roles& t) {
+  const struct {
+    const char* token;
+    uintptr_t id;
+  } roles[] = {{"{host}", t.host},
+               {"{fg}", t.foreground},
+               {"{target}", t.target},
+               {"{targetWindow}", reinterpret_cast<uintptr_t>(t.targetWindow)}};
+  for (const auto& role : roles) {
+    for (size_t at = line.find(role.token); at != std::string::npos;
+         at = line.find(role.token)) {
+      line.replace(at, std::string(role.token).size(), std::to_string(role.id));
+    }
+  }
+  return line;
+}
+
+Calls Fill(const Calls& table, const Roles& t) {
+  Calls out;
+  for (const std::string& line : table) out.push_back(Fill(line, t));
+  return out;
+}
+
+class Activation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    activationHook = nullptr;
+    sim::StrictForeground(true);
+  }
+  void TearDown() override { activationHook = nullptr; }
+
+  // As start-up installs it: for all threads, from the plug-in's module.
+  void InstallHook() {
+    activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, sim::PluginModule(), 0);
+    ASSERT_NE(activationHook, nullptr);
+  }
+};
+
+// ---- No foreground window ----------------------------------------------------
+
+TEST_F(Activation, NoForegroundWindowOnlySetsTheTarget) {
+  HWND target = sim::Window("Notepad").Name("target").Minimized().Add();
+  sim::SetForeground(nullptr);
+  sim::ClearLog();
+
+  ActivateWindow(target);
+
+  // No foreground window: one SetForegroundWindow, no restore, no request.
+  const Calls expected = {"SetForegroundWindow(target)"};
+  EXPECT_EQ(sim::LogOf(kActs), expected);
+  EXPECT_EQ(GetForegroundWindow(), target);
+  EXPECT_TRUE(IsIconic(target));
+}
+
+// ---- Console in the foreground -----------------------------------------------
+
+struct ConsoleCase {
+  const char* name;
+  bool minimized;
+  bool maximized;
+  int minAnimate;  // the user's setting, which must survive the sequence
+  Calls expected;
+};
+
+TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
+  const ConsoleCase cases[] = {
+      // Console sequence, target minimized: restore, top, restore, activate.
+      {"minimized",
+       true,
+       false,
+       1,
+       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+        "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+      // Console sequence, target normal: minimize then restore with the animation off.
+      {"normal",
+       false,
+       false,
+       0,
+       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+        "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 2)"}},
+      // Console sequence, target maximized: as normal; it comes back maximized.
+      {"maximized",
+       false,
+       true,
+       1,
+       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+        "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    sim::StrictForeground(true);
+    HWND console = sim::Window("ConsoleWindowClass").Name("console").Add();
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.minimized) target.Minimized();
+    if (c.maximized) target.Maximized();
+    HWND t = target.Add();
+    sim::SetForeground(console);
+    sim::SetMinAnimate(c.minAnimate);
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
+    sim::ClearLog();
+
+    ActivateWindow(t);
+
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
+    EXPECT_EQ(sim::MinAnimate(), c.minAnimate);
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
+    EXPECT_EQ(GetForegroundWindow(), t);
+    EXPECT_FALSE(IsIconic(t));
+    EXPECT_EQ(IsZoomed(t) != FALSE, c.maximized);
+  }
+}
+
+// Only the exact class name, case and length included, counts as a console;
+// every other foreground window gets the request.
+TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
+  const struct {
+    std::string className;
+    bool console;
+  } cases[] = {
+      {"ConsoleWindowClass", true},
+      {"consolewindowclass", false},
+      {"CONSOLEWINDOWCLASS", false},
+      {"ConsoleWindowclass", false},
+      {"ConsoleWindowClass2", false},
+      {"ConsoleWindowClassX", false},
+      {"ConsoleWindowClas", false},
+      {"ConsoleWindowClass" + std::string(1100, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className.substr(0, 24));
+    sim::Reset();
+    HWND fg = sim::Window(c.className).Name("fg").Add();
+    HWND target = sim::Window("Notepad").Name("target").Add();
+    sim::SetForeground(fg);
+    EXPECT_EQ(IsConsoleForeground() != FALSE, c.console);
+    sim::ClearLog();
+
+    ActivateWindow(target);
+
+    Calls sent = sim::LogOf({"SendMessageTimeoutA", "SendMessageA", "AttachThreadInput"});
+    if (c.console) {
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent[0].rfind("AttachThreadInput(", 0), 0u) << sent[0];
+    } else {
+      // Request path: the foreground window is asked, nothing is attached.
+      Roles roles;
+      roles.targetWindow = target;
+      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"};
+      EXPECT_EQ(sent, Fill(expected, roles));
+    }
+  }
+}
+
+// ---- The request, carried out by the hook in the foreground thread ------------
+
+struct RequestCase {
+  const char* name;
+  bool minimized;         // target minimized
+  bool sameThread;        // target belongs to the foreground window's thread
+  bool attachFails;
+  bool activated;         // target is the foreground window afterwards
+  Calls expected;
+};
+
+TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
+  const RequestCase cases[] = {
+      // Request, target of another thread: attach, lock timeout 0 around the
+      // two calls, put back, detach.
+      {"other thread",
+       false,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
+        "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
+        "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "SystemParametersInfoA(8193, 0, 12345, 0)", "AttachThreadInput({target}, {fg}, 0)"}},
+      // Request, target of the foreground thread itself: set directly, no attach.
+      {"own thread",
+       false,
+       true,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
+        "SetForegroundWindow(target)"}},
+      // Request, target minimized: restored asynchronously and nothing else.
+      {"minimized",
+       true,
+       false,
+       false,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "ShowWindowAsync(target, 9)"}},
+      // Request, attach refused: nothing after the attempt.
+      {"attach fails",
+       false,
+       false,
+       true,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
+        "AttachThreadInput({target}, {fg}, 1)"}},
+  };
+  for (const RequestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    InstallHook();
+    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+    DWORD fgThread = GetWindowThreadProcessId(fg, nullptr);
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.sameThread) target.Thread(fgThread);
+    if (c.minimized) target.Minimized();
+    HWND t = target.Add();
+    sim::SetForeground(fg);
+    sim::SetForegroundLockTimeout(12345);
+    sim::FailAttach(c.attachFails);
+    Roles roles{sim::HostThread(), fgThread, GetWindowThreadProcessId(t, nullptr), t};
+    sim::ClearLog();
+
+    ActivateWindow(t);
+
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
+    EXPECT_EQ(sim::ForegroundLockTimeout(), 12345u);
+    EXPECT_FALSE(sim::Attached(roles.target, roles.foreground));
+    EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
+    EXPECT_FALSE(IsIconic(t));
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+  }
+}
+
+// The hook takes any message whose number equals its lParam as a request and
+// passes every message on to the next hook.
+TEST_F(Activation, HookRecognisesRequestsAndAlwaysPassesOn) {
+  const struct {
+    const char* name;
+    UINT message;
+    LPARAM lParam;
+    bool request;
+  } cases[] = {
+      {"WM_NULL, lParam 0", WM_NULL, 0, true},
+      {"WM_USER, lParam WM_USER", WM_USER, WM_USER, true},
+      {"WM_NULL, lParam 1", WM_NULL, 1, false},
+      {"WM_USER, lParam 0", WM_USER, 0, false},
+      {"WM_ACTIVATE, lParam WM_NULL", WM_ACTIVATE, 0, false},
+  };
+  static int nextSeen;
+  static UINT nextMessage;
+  struct Next {
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+      ++nextSeen;
+      nextMessage = ((const CWPSTRUCT*)lParam)->message;
+      return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    // Installed first, so it is the next hook after the activation hook.
+    ASSERT_NE(SetWindowsHookExA(WH_CALLWNDPROC, Next::Proc, sim::PluginModule(), 0), nullptr);
+    InstallHook();
+    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+    HWND target = sim::Window("Notepad").Name("target").Add();
+    sim::SetForeground(fg);
+    DWORD other = sim::AddThread(sim::AddProcess("C:\\Tools\\sender.exe"));
+    nextSeen = 0;
+    nextMessage = 0xFFFF;
+    sim::ClearLog();
+
+    sim::SetCurrentThread(other);
+    SendMessageA(fg, c.message, (WPARAM)target, c.lParam);
+    sim::SetCurrentThread(sim::HostThread());
+
+    EXPECT_EQ(nextSeen, 1);
+    EXPECT_EQ(nextMessage, c.message);
+    EXPECT_EQ(sim::LogOf({"SetForegroundWindow"}).size(), c.request ? 1u : 0u);
+    EXPECT_EQ(GetForegroundWindow(), c.request ? target : fg);
+  }
+}
+
+// A negative code is only passed on, even when the message has the form of a
+// request, and the code goes on unchanged.
+TEST_F(Activation, NegativeCodeOnlyPassesOn) {
+  InstallHook();
+  HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+  HWND target = sim::Window("Notepad").Name("target").Add();
+  sim::SetForeground(fg);
+  CWPSTRUCT request = {0, (WPARAM)target, WM_NULL, fg};
+  sim::ClearLog();
+
+  ActivationHookProc(-1, 0, (LPARAM)&request);
+
+  EXPECT_EQ(sim::LogOf(kActs), Calls());
+  Calls passed = sim::LogOf({"CallNextHookEx"});
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0].rfind("CallNextHookEx(hook1, -1, 0, ", 0), 0u) << passed[0];
+  EXPECT_EQ(GetForegroundWindow(), fg);
+}
+
+// Another program's WM_NULL with wParam 0 and lParam 0 looks like a request
+// for no window: the attach to thread 0 fails and nothing changes.
+TEST_F(Activation, StrayWmNullFromAnotherProgramActivatesNothing) {
+  InstallHook();
+  HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+  sim::Window("Notepad").Name("other").Add();
+  sim::SetForeground(fg);
+  sim::SetForegroundLockTimeout(12345);
+  DWORD fgThread = GetWindowThreadProcessId(fg, nullptr);
+  DWORD sender = sim::AddThread(sim::AddProcess("C:\\Tools\\sender.exe"));
+  sim::ClearLog();
+
+  sim::SetCurrentThread(sender);
+  SendMessageA(fg, WM_NULL, 0, 0);
+  sim::SetCurrentThread(sim::HostThread());
+
+  // Stray WM_NULL: an attach attempt for thread 0 and nothing after it.
+  const Calls expected = {"SendMessageA(fg, 0, 0, 0)", "IsIconic(0)",
+                          "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(0)",
+                          "AttachThreadInput(0, " + std::to_string(fgThread) + ", 1)"};
+  EXPECT_EQ(sim::LogOf(kActs), expected);
+  EXPECT_EQ(GetForegroundWindow(), fg);
+  EXPECT_EQ(sim::ForegroundLockTimeout(), 12345u);
+}
+
+// ---- A foreground window that never answers ----------------------------------
+
+TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
+  const struct {
+    const char* name;
+    bool minimized;
+    bool attachFails;
+    bool activated;
+    Calls expected;
+  } cases[] = {
+      // Fallback: the host's thread attaches to the foreground thread itself.
+      {"normal target",
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
+      // Fallback, target minimized: restored without waiting on its thread first.
+      {"minimized target",
+       true,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "ShowWindowAsync(target, 9)", "GetWindowThreadProcessId(fg)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)"}},
+      // Fallback, attach refused: the foreground stays put; one more try, no more.
+      {"attach fails",
+       false,
+       true,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "SetForegroundWindow(target)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    InstallHook();
+    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Hung().Add();
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.minimized) target.Minimized();
+    HWND t = target.Add();
+    sim::SetForeground(fg);
+    sim::FailAttach(c.attachFails);
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr), 0, t};
+    DWORD started = sim::Now();
+    sim::ClearLog();
+
+    ActivateWindow(t);
+
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_LE(sim::Now() - started, (DWORD)ACTIVATION_REQUEST_TIMEOUT_MS);
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
+    EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
+    EXPECT_FALSE(IsIconic(t));
+  }
+}
+
+// ---- Click activation --------------------------------------------------------
+
+TEST_F(Activation, RestoreAndForegroundRestoresThenSets) {
+  const struct {
+    const char* name;
+    bool minimized;
+    Calls expected;
+  } cases[] = {
+      // Click on a minimized window: synchronous restore, then the foreground.
+      {"minimized", true, {"IsIconic(target)", "ShowWindow(target, 9)", "SetForegroundWindow(target)"}},
+      // Click on a window that is not minimized: the foreground only.
+      {"normal", false, {"IsIconic(target)", "SetForegroundWindow(target)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    // With a console in front, still no console handling and no request.
+    HWND console = sim::Window("ConsoleWindowClass").Name("console").Add();
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.minimized) target.Minimized();
+    HWND t = target.Add();
+    sim::SetForeground(console);
+    sim::ClearLog();
+
+    RestoreAndForeground(t);
+
+    EXPECT_EQ(sim::LogOf(kActs), c.expected);
+    EXPECT_FALSE(IsIconic(t));
+    EXPECT_EQ(GetForegroundWindow(), t);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// Building the task list on the simulated desktop: which windows are listed,
+// in which order, with which icon and module path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/sim/sim.h"
+#include "settings/settings.h"
+#include "tasks/tasks.h"
+
+namespace {
+
+void ClearAllTables() {
+  const TaskEntry none = {};
+  for (int i = 0; i < MAX_TASKS; i++) {
+    TaskList[i] = none;
+    GroupList[i] = none;
+    SavedList[i] = none;
+    RootTable[i] = 0;
+  }
+}
+
+// PSAPI as start-up loads it, with nothing left from an earlier desktop.
+void FreshPsapi() {
+  psapiModule = 0;
+  psapiEnumProcessModules = 0;
+  psapiGetModuleFileNameExA = 0;
+  LoadPsapi();
+}
+
+std::vector<HWND> Listed() {
+  std::vector<HWND> out;
+  for (int i = 0; i < CountTasks(); i++) out.push_back(TaskList[i].window);
+  return out;
+}
+
+int RootCount(HWND window) {
+  int n = 0;
+  for (int i = 0; i < MAX_TASKS; i++) n += RootTable[i] == window;
+  return n;
+}
+
+std::string CallName(const std::string& line) { return line.substr(0, line.find('(')); }
+
+// The arguments of a logged call, split at the top-level commas.
+std::vector<std::string> CallArgs(const std::string& line) {
+  std::vector<std::string> args;
+  size_t open = line.find('(');
+  size_t close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close <= open + 1) return args;
+  std::string inner = line.substr(open + 1, close - open - 1);
+  size_t start = 0;
+  for (;;) {
+    size_t comma = inner.find(", ", start);
+    args.push_back(inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  return args;
+}
+
+// Icon queries sent to the window logged as name.
+int IconQueriesTo(const std::string& name) {
+  int n = 0;
+  for (const std::string& line : sim::LogOf({"SendMessageTimeoutA", "SendMessageA"})) {
+    std::vector<std::string> args = CallArgs(line);
+    if (args.size() >= 2 && args[0] == name && args[1] == std::to_string(WM_GETICON)) n++;
+  }
+  return n;
+}
+
+class TaskListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    ClearAllTables();
+    Settings.Icon.Size = 2;
+    sim::SetPsapi(true);
+    FreshPsapi();
+  }
+  void TearDown() override {
+    UnloadPsapi();
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+  }
+};
+
+TEST_F(TaskListTest, EmptyDesktopGivesEmptyList) {
+  sim::Window("Hidden").Title("Hidden").Hidden().Add();
+  EXPECT_EQ(BuildTaskList(), 0);
+  EXPECT_EQ(CountTasks(), 0);
+  EXPECT_EQ(TaskList[0].window, (HWND)0);
+}
+
+// Each window that fails one test sits between two ordinary windows; only the
+// two are listed, and the tests are asked in their order, stopping at the first
+// that fails.
+TEST_F(TaskListTest, QualificationRules) {
+  struct Case {
+    const char* what;
+    void (*shape)(sim::Window&);
+    std::vector<std::string> calls;  // what the second pass asks of the window
+  };
+  const std::vector<std::string> all = {"GetWindowTextLengthA", "IsWindowVisible",
+                                        "IsWindowEnabled", "GetWindowLongA", "GetWindowRect"};
+  const Case cases[] = {
+      {"empty title", [](sim::Window& w) { w.Title(""); }, {all.begin(), all.begin() + 1}},
+      {"hidden", [](sim::Window& w) { w.Hidden(); }, {all.begin(), all.begin() + 2}},
+      {"disabled", [](sim::Window& w) { w.Disabled(); }, {all.begin(), all.begin() + 3}},
+      {"tool window", [](sim::Window& w) { w.Tool(); }, {all.begin(), all.begin() + 4}},
+      {"no height", [](sim::Window& w) { w.Rect(100, 100, 500, 100); }, all},
+      {"no width", [](sim::Window& w) { w.Rect(100, 100, 100, 400); }, all},
+      {"upside down", [](sim::Window& w) { w.Rect(100, 400, 500, 100); }, all},
+      {"mirrored", [](sim::Window& w) { w.Rect(500, 100, 100, 400); }, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    HWND above = sim::Window("App").Name("above").Title("Above").Add();
+    sim::Window odd("App");
+    odd.Name("odd").Title("Odd");
+    c.shape(odd);
+    HWND oddWindow = odd.Add();
+    HWND below = sim::Window("App").Name("below").Title("Below").Add();
+
+    EXPECT_EQ(BuildTaskList(), 2);
+    EXPECT_EQ(Listed(), (std::vector<HWND>{above, below}));
+
+    // The second pass alone, on the odd window.
+    sim::ClearLog();
+    CollectTasks(oddWindow, 0);
+    std::vector<std::string> asked;
+    for (const std::string& line : sim::Log()) asked.push_back(CallName(line));
+    EXPECT_EQ(asked, c.calls);
+    EXPECT_EQ(CountTasks(), 2);
+  }
+}
+
+TEST_F(TaskListTest, EntriesFollowEnumerationOrderWithTheirOwnProcessPath) {
+  DWORD one = sim::AddProcess("C:\\Apps\\One.exe");
+  DWORD two = sim::AddProcess("D:\\Tools\\two.exe");
+  HWND top = sim::Window("App").Name("top").Title("Top").Topmost().Process(two).Add();
+  HWND a = sim::Window("App").Name("a").Title("A").Process(one).Add();
+  HWND b = sim::Window("App").Name("b").Title("B").Process(two).Add();
+  HWND c = sim::Window("App").Name("c").Title("C").Process(one).Add();
+
+  ASSERT_EQ(BuildTaskList(), 4);
+  std::vector<HWND> order = sim::ZOrder();
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{top, a, b, c}));
+  const char* paths[] = {"D:\\Tools\\two.exe", "C:\\Apps\\One.exe", "D:\\Tools\\two.exe",
+                         "C:\\Apps\\One.exe"};
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(TaskList[i].activationWindow, TaskList[i].window);
+    EXPECT_STREQ(TaskList[i].modulePath, paths[i]);
+  }
+  EXPECT_EQ(TaskList[4].window, (HWND)0);
+  EXPECT_EQ(sim::OpenProcessHandles(), 0);
+}
+
+TEST_F(TaskListTest, ModalDialogOverDisabledOwnerShowsTheOwnersIcon) {
+  HICON ownerIcon = sim::NewIcon("ownerIcon");
+  HICON dialogIcon = sim::NewIcon("dialogIcon");
+  DWORD process = sim::AddProcess("C:\\Apps\\Editor.exe");
+  HWND owner = sim::Window("EditorFrame").Name("owner").Title("Editor").Disabled()
+                   .Process(process).Icons(0, ownerIcon).Add();
+  HWND dialog = sim::Window("#32770").Name("dialog").Title("Save As").Owner(owner)
+                    .Process(process).Icons(dialogIcon, dialogIcon).ClassIcons(dialogIcon, dialogIcon)
+                    .Add();
+  // The dialog sits above its owner in a real desktop; list it after the
+  // owner here too: the owner's place does not matter, it is not listed.
+  ASSERT_EQ(BuildTaskList(), 1);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{dialog}));
+  EXPECT_EQ(TaskList[0].icon, ownerIcon);
+  EXPECT_STREQ(TaskList[0].modulePath, "C:\\Apps\\Editor.exe");
+  EXPECT_EQ(RootCount(owner), 1);
+  EXPECT_EQ(RootCount(dialog), 0);
+  EXPECT_EQ(IconQueriesTo("dialog"), 0);
+  for (const std::string& line : sim::LogOf({"GetClassLongA"})) {
+    EXPECT_NE(CallArgs(line)[0], "dialog") << line;
+  }
+}
+
+TEST_F(TaskListTest, DialogsOwnedByToolWindowRecordItAsRootEachTime) {
+  struct Case {
+    const char* what;
+    bool hiddenTool;
+    bool toolIcon;
+  };
+  const Case cases[] = {{"visible, with icon", false, true},
+                        {"hidden, with icon", true, true},
+                        {"visible, no icon", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    HICON paletteIcon = sim::NewIcon("paletteIcon");
+    sim::Window tool("Palette");
+    tool.Name("tool").Title("Palette").Tool();
+    if (c.hiddenTool) tool.Hidden();
+    if (c.toolIcon) tool.Icons(0, paletteIcon);
+    HWND toolWindow = tool.Add();
+    HWND first = sim::Window("#32770").Name("first").Title("Find").Owner(toolWindow).Add();
+    HWND second = sim::Window("#32770").Name("second").Title("Replace").Owner(toolWindow).Add();
+
+    ASSERT_EQ(BuildTaskList(), 2);
+    EXPECT_EQ(Listed(), (std::vector<HWND>{first, second}));
+    EXPECT_EQ(RootCount(toolWindow), 2);
+    HICON expected = c.toolIcon ? paletteIcon : LoadIconA(0, IDI_WINLOGO);
+    EXPECT_EQ(TaskList[0].icon, expected);
+    EXPECT_EQ(TaskList[1].icon, expected);
+  }
+}
+
+// A window of another class owned by a tool window finds its root only when a
+// dialog owned by the same tool window put it there; the chain to the root may
+// be longer than one step.
+TEST_F(TaskListTest, OwnedWindowUnderToolRootNeedsADialogOfThatRoot) {
+  for (int withDialog = 0; withDialog < 2; withDialog++) {
+    SCOPED_TRACE(withDialog ? "with dialog" : "without dialog");
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    HWND tool = sim::Window("Floater").Name("tool").Title("Floater").Tool().Add();
+    HWND middle = sim::Window("Middle").Name("middle").Title("").Owner(tool).Add();
+    HWND popup = sim::Window("Popup").Name("popup").Title("Popup").Owner(middle).Add();
+    HWND dialog = 0;
+    if (withDialog) dialog = sim::Window("#32770").Name("dialog").Title("Ask").Owner(middle).Add();
+
+    BuildTaskList();
+    if (withDialog) {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{popup, dialog}));
+      EXPECT_EQ(RootCount(tool), 1);
+    } else {
+      EXPECT_EQ(Listed(), std::vector<HWND>{});
+      EXPECT_EQ(RootCount(tool), 0);
+    }
+    EXPECT_EQ(RootCount(middle), 0);
+  }
+}
+
+TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
+  HICON rootIcon = sim::NewIcon("rootIcon");
+  HICON ownIcon = sim::NewIcon("ownIcon");
+  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon).Add();
+  // Topmost, so that it is enumerated before its owner.
+  HWND before = sim::Window("Popup").Name("before").Title("Before").Owner(root).Topmost()
+                    .Icons(ownIcon, ownIcon).Add();
+  HWND after = sim::Window("Popup").Name("after").Title("After").Owner(root)
+                   .Icons(ownIcon, ownIcon).Add();
+  ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{before, root, after}));
+
+  ASSERT_EQ(BuildTaskList(), 2);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{before, root}));
+  EXPECT_EQ(TaskList[0].icon, rootIcon);  // asked of the root, not of the owned window
+  EXPECT_EQ(TaskList[1].icon, rootIcon);
+  EXPECT_EQ(IconQueriesTo("before"), 0);
+  EXPECT_EQ(IconQueriesTo("after"), 0);
+}
+
+// A window with a parent and no owner is looked up by its own handle, which
+// the first pass never records; a dialog of that kind records nothing either.
+TEST_F(TaskListTest, WindowWithParentAndNoOwnerIsNotListed) {
+  HWND frame = sim::Window("Frame").Name("frame").Title("Frame").Add();
+  HWND child = sim::Window("#32770").Name("child").Title("Child dialog").Parent(frame).Add();
+  HWND other = sim::Window("Pane").Name("pane").Title("Pane").Parent(frame).Add();
+  ASSERT_EQ(BuildTaskList(), 1);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{frame}));
+  EXPECT_EQ(RootCount(frame), 1);
+  EXPECT_EQ(RootCount(child), 0);
+  EXPECT_EQ(RootCount(other), 0);
+  EXPECT_EQ(RootTable[1], (HWND)0);
+}
+
+TEST_F(TaskListTest, ClassNameMustBeExactlyTheDialogClass) {
+  const char* names[] = {"#3277", "#327700", "#32770 ", "#32771"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    HWND tool = sim::Window("Floater").Title("Floater").Tool().Add();
+    sim::Window(name).Title("Almost a dialog").Owner(tool).Add();
+    EXPECT_EQ(BuildTaskList(), 0);
+    EXPECT_EQ(RootCount(tool), 0);
+  }
+}
+
+TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
+  struct Case {
+    const char* what;
+    bool library, enumModules, fileName, openable;
+  };
+  const Case cases[] = {
+      {"all there", true, true, true, true},
+      {"no PSAPI", false, true, true, true},
+      {"no EnumProcessModules", true, false, true, true},
+      {"no GetModuleFileNameExA", true, true, false, true},
+      {"process cannot be opened", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    sim::SetPsapi(c.library, c.enumModules, c.fileName);
+    FreshPsapi();
+    DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
+    DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
+    sim::Window("App").Title("Viewer").Process(process).Add();
+    sim::Window("App").Title("Good").Process(good).Add();
+    ASSERT_EQ(BuildTaskList(), 2);
+    bool all = c.library && c.enumModules && c.fileName;
+    EXPECT_STREQ(TaskList[0].modulePath, all && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
+    EXPECT_EQ(sim::OpenProcessHandles(), 0);
+    UnloadPsapi();
+  }
+}
+
+TEST_F(TaskListTest, LongModulePathIsCutAndTerminated) {
+  std::string path = "C:\\";
+  while (path.size() < 300) path += "deep\\";
+  path += "app.exe";
+  DWORD process = sim::AddProcess(path);
+  sim::Window("App").Title("Deep").Process(process).Add();
+  ASSERT_EQ(BuildTaskList(), 1);
+  EXPECT_EQ(strnlen(TaskList[0].modulePath, MAX_PATH), (size_t)MAX_PATH - 1);
+  EXPECT_EQ(std::string(TaskList[0].modulePath), path.substr(0, MAX_PATH - 1));
+}
+
+TEST_F(TaskListTest, IconPreferenceBySize) {
+  struct Case {
+    int size;
+    bool small, classSmall, big, classBig;
+    const char* expected;  // name of the icon, or "logo"
+  };
+  const Case cases[] = {
+      {1, true, true, true, true, "small"},
+      {1, false, true, true, true, "classSmall"},
+      {1, false, false, true, true, "big"},
+      {1, false, false, false, true, "classBig"},
+      {1, false, false, true, false, "big"},  // only a big icon
+      {1, false, false, false, false, "logo"},
+      {2, true, true, true, true, "big"},
+      {2, true, true, false, true, "classBig"},
+      {2, true, true, false, false, "logo"},
+      {0, true, true, true, true, "big"},
+      {3, true, true, false, true, "classBig"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " sources " << c.small
+                                    << c.classSmall << c.big << c.classBig);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    Settings.Icon.Size = c.size;
+    HICON small = sim::NewIcon("small"), classSmall = sim::NewIcon("classSmall");
+    HICON big = sim::NewIcon("big"), classBig = sim::NewIcon("classBig");
+    sim::Window("App")
+        .Name("app")
+        .Title("App")
+        .Icons(c.small ? small : 0, c.big ? big : 0)
+        .ClassIcons(c.classSmall ? classSmall : 0, c.classBig ? classBig : 0)
+        .Add();
+    ASSERT_EQ(BuildTaskList(), 1);
+    std::string expected = c.expected;
+    HICON want = expected == "small"        ? small
+                 : expected == "classSmall" ? classSmall
+                 : expected == "big"        ? big
+                 : expected == "classBig"   ? classBig
+                                            : LoadIconA(0, IDI_WINLOGO);
+    EXPECT_EQ(TaskList[0].icon, want);
+    // Every icon query is bounded and never blocks the host's thread.
+    EXPECT_TRUE(sim::LogOf({"SendMessageA"}).empty());
+    for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"})) {
+      std::vector<std::string> args = CallArgs(line);
+      ASSERT_GE(args.size(), 6u) << line;
+      EXPECT_EQ(args[1], std::to_string(WM_GETICON)) << line;
+      EXPECT_EQ(args[3], "0") << line;
+      EXPECT_EQ(args[4], std::to_string(SMTO_ABORTIFHUNG)) << line;
+      EXPECT_LE(std::stoi(args[5]), 100) << line;
+      EXPECT_GT(std::stoi(args[5]), 0) << line;
+    }
+  }
+}
+
+// A hung application with two dialogs: its root is asked once per build,
+// gets its class icon or the default one, and the build does not wait on it
+// for more than one timeout.
+TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOncePerBuild) {
+  for (int size = 1; size <= 2; size++) {
+    for (int classIcon = 0; classIcon < 2; classIcon++) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " class icon " << classIcon);
+      sim::Reset();
+      ClearAllTables();
+      FreshPsapi();
+      Settings.Icon.Size = size;
+      HICON own = sim::NewIcon("own");
+      HICON cls = sim::NewIcon("cls");
+      HWND hung = sim::Window("Main").Name("hung").Title("Busy").Icons(own, own)
+                 .ClassIcons(classIcon ? cls : 0, classIcon ? cls : 0).Hung().Add();
+      HWND first = sim::Window("#32770").Name("first").Title("First").Owner(hung).Topmost().Add();
+      HWND second = sim::Window("#32770").Name("second").Title("Second").Owner(hung).Topmost().Add();
+      HWND fine = sim::Window("Main").Name("fine").Title("Fine").Icons(own, own).Add();
+      ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{first, second, hung, fine}));
+
+      DWORD start = sim::Now();
+      ASSERT_EQ(BuildTaskList(), 4);
+      EXPECT_EQ(Listed(), (std::vector<HWND>{first, second, hung, fine}));
+      HICON want = classIcon ? cls : LoadIconA(0, IDI_WINLOGO);
+      EXPECT_EQ(IconQueriesTo("hung"), 1);
+      EXPECT_LE(sim::Now() - start, 100u);
+      for (int i = 0; i < CountTasks(); i++) {
+        if (TaskList[i].window == fine) EXPECT_EQ(TaskList[i].icon, own);
+        else EXPECT_EQ(TaskList[i].icon, want);
+      }
+      // The next build forgets that the window was silent and asks it again, once.
+      BuildTaskList();
+      EXPECT_EQ(IconQueriesTo("hung"), 2);
+    }
+  }
+}
+
+TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
+  HWND top = sim::Window("App").Name("top").Title("Top").Add();
+  for (int i = 2; i < MAX_TASKS; i++) sim::Window("Idle").Title("Idle").Hidden().Add();
+  HWND last = sim::Window("App").Name("last").Title("Last").Add();
+  HWND beyond = sim::Window("App").Name("beyond").Title("Beyond").Add();
+
+  EXPECT_EQ(BuildTaskList(), 2);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{top, last}));
+  EXPECT_EQ(RootTable[0], top);
+  EXPECT_EQ(RootTable[MAX_TASKS - 1], last);
+  EXPECT_EQ(RootCount(beyond), 0);
+}
+
+// More qualifying windows than the list holds: the first MAX_TASKS are listed
+// and nothing is written past the table. The owned windows all find their
+// (hidden) root, so they get past every test but the capacity.
+TEST_F(TaskListTest, ListStopsAtCapacity) {
+  for (int owned = 0; owned < 2; owned++) {
+    SCOPED_TRACE(owned ? "owned by one hidden root" : "unowned");
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    HWND root = owned ? sim::Window("Main").Title("Root").Hidden().Add() : (HWND)0;
+    std::vector<HWND> windows;
+    for (int i = 0; i < 6000; i++) {
+      sim::Window w("Popup");
+      w.Title("Window");
+      if (owned) w.Owner(root);
+      windows.push_back(w.Add());
+    }
+    ASSERT_EQ(BuildTaskList(), MAX_TASKS);
+    EXPECT_EQ(CountTasks(), MAX_TASKS);
+    EXPECT_EQ(TaskList[0].window, windows[0]);
+    EXPECT_EQ(TaskList[MAX_TASKS - 1].window, windows[MAX_TASKS - 1]);
+    EXPECT_EQ(TaskList[MAX_TASKS - 1].activationWindow, windows[MAX_TASKS - 1]);
+    // Only the roots that were recorded are there; nothing ran over from the list.
+    EXPECT_EQ(RootTable[0], owned ? root : windows[0]);
+    EXPECT_EQ(RootTable[1], owned ? (HWND)0 : windows[1]);
+  }
+}
+
+TEST_F(TaskListTest, BuildLeavesMarksAndClearsEveryOldRecord) {
+  // What an earlier build and grouping may have left: ten entries, a longer
+  // root table, and marks everywhere.
+  for (int i = 0; i < 10; i++) {
+    TaskList[i].window = (HWND)(uintptr_t)(0x900000 + i * 4);
+    TaskList[i].activationWindow = TaskList[i].window;
+    TaskList[i].icon = (HICON)(uintptr_t)(0x910000 + i * 4);
+    strcpy(TaskList[i].modulePath, "C:\\Old\\old.exe");
+  }
+  for (int i = 0; i < 14; i++) RootTable[i] = (HWND)(uintptr_t)(0x920000 + i * 4);
+  for (int i = 0; i < MAX_TASKS; i++) TaskList[i].mark = i % 6;
+
+  HWND a = sim::Window("App").Title("A").Add();
+  HWND b = sim::Window("App").Title("B").Add();
+  ASSERT_EQ(BuildTaskList(), 2);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{a, b}));
+  for (int i = 0; i < MAX_TASKS; i++) {
+    ASSERT_EQ(TaskList[i].mark, i % 6) << i;
+  }
+  for (int i = 2; i < 16; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(TaskList[i].window, (HWND)0);
+    EXPECT_EQ(TaskList[i].activationWindow, (HWND)0);
+    EXPECT_EQ(TaskList[i].icon, (HICON)0);
+    EXPECT_EQ(TaskList[i].modulePath[0], 0);
+    EXPECT_EQ(RootTable[i], (HWND)0);
+  }
+}
+
+}  // namespace
