@@ -202,8 +202,8 @@ void SetForegroundLockTimeout(DWORD value);
 // OPAQUE background and, for memory DCs, a stock 1x1 bitmap. Fonts print in
 // the log as font1, font2, ..., pens as pen1, ..., bitmaps as bitmap1, ...,
 // system-colour brushes as menuBrush, highlightBrush, ...; DCs as paintDC,
-// clientDC (GetDC), windowDC (GetWindowDC) and memDC (a second one alive at
-// the same time as memDC2, and so on). Stock objects and system-colour
+// clientDC (GetDC), windowDC (GetWindowDC), screenDC (either for no window)
+// and memDC (a second one alive at the same time as memDC2, and so on). Stock objects and system-colour
 // brushes are never counted and must not be deleted.
 int LiveGdiObjects();                 // fonts, pens and bitmaps not yet deleted
 int LiveDCs();                        // DCs not yet released or deleted
