@@ -37,9 +37,12 @@ static int RunWindow(const char* title, DWORD lifetimeMs, int x) {
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszClassName = HELPER_CLASS;
   if (!RegisterClassA(&wc)) return 2;
-  HWND window = CreateWindowExA(0, HELPER_CLASS, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, 60,
-                                300, 200, NULL, NULL, wc.hInstance, NULL);
+  HWND window = CreateWindowExA(0, HELPER_CLASS, title, WS_OVERLAPPEDWINDOW, x, 60, 300, 200,
+                                NULL, NULL, wc.hInstance, NULL);
   if (!window) return 3;
+  // Shown without taking the activation: which window is in front is the
+  // test's to decide, not a race with the helpers' start.
+  ShowWindow(window, SW_SHOWNOACTIVATE);
 
   // Bounded: the helper ends by itself even when nobody closes it.
   DWORD start = GetTickCount();

@@ -79,9 +79,13 @@ static int WaitForeground(HWND window, DWORD timeoutMs) {
   }
 }
 
+// Puts a helper window in front and makes sure it stays there for a moment,
+// so that a later change of the foreground is the request's doing.
 static int MakeForeground(HWND window) {
   SetForegroundWindow(window);
-  return WaitForeground(window, 3000);
+  if (!WaitForeground(window, 3000)) return 0;
+  Sleep(150);
+  return GetForegroundWindow() == window;
 }
 
 // The request exactly as the plug-in sends it: WM_NULL, wParam the target,

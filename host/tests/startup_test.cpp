@@ -352,6 +352,38 @@ TEST_F(StartupTest, ClassAlreadyRegisteredStopsTheStart) {
   }
 }
 
+// A popup that cannot be created leaves a null handle; the start goes on.
+TEST_F(StartupTest, FailedWindowCreationDoesNotStopTheStart) {
+  struct Case {
+    const char* refused;
+    bool switcher, preview;
+  };
+  const Case cases[] = {{"Nuv", false, true}, {"NuvPV", true, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("refused: \"") + c.refused + "\"");
+    SetUp();
+    sim::FailWindowCreation(c.refused);
+    sim::WriteFile("C:\\TTBase\\Plugins\\nuv.ini", "[Icon]\nSize=3\n");
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_EQ(SwitcherWindow != nullptr, c.switcher);
+    EXPECT_EQ(PreviewWindow != nullptr, c.preview);
+    EXPECT_EQ(Settings.Icon.Size, 3);
+    EXPECT_NE(psapiModule, nullptr);
+    EXPECT_EQ(Hooks(), 3);
+
+    sim::ClearLog();
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    std::vector<std::string> destroyed;
+    if (c.switcher) destroyed.push_back("DestroyWindow(Nuv)");
+    if (c.preview) destroyed.push_back("DestroyWindow(NuvPV)");
+    EXPECT_EQ(sim::LogOf({"DestroyWindow"}), destroyed);
+    EXPECT_EQ(Hooks(), 0);
+    EXPECT_NE(RegisterForeignClass("Nuv"), 0);
+  }
+}
+
 TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
   struct Case {
     bool library, enumModules, moduleName;

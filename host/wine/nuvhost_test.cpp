@@ -44,6 +44,32 @@ static void TestDefaultPlugin(const char* host) {
   ok(Contains(child.output, dir), "did not load %s:\n%s\n", dir, child.output);
 }
 
+// Without --seconds nuvhost runs until Ctrl+C, then stops the plug-in and
+// ends with 0. It gets a console of its own, so the event reaches it alone.
+static void TestCtrlC(const char* host, const char* plugin) {
+  char line[1024];
+  _snprintf(line, sizeof line, "\"%s\" \"%s\"", host, plugin);
+  static WtestChild child;
+  if (!ok(wtest_start(line, CREATE_NEW_CONSOLE, 1, &child), "nuvhost.exe did not start\n")) return;
+  ok(wtest_wait_output(&child, "Running", 20000), "no \"Running\" in:\n%s\n", child.output);
+  Sleep(500);
+  ok(!strstr(child.output, "TTBEvent_Unload"), "stopped before Ctrl+C:\n%s\n", child.output);
+  FreeConsole();
+  BOOL attached = AttachConsole(child.processId);
+  ok(attached, "cannot attach to nuvhost's console (error %lu)\n", (unsigned long)GetLastError());
+  SetConsoleCtrlHandler(NULL, TRUE); // the event is for nuvhost, not for this test
+  BOOL sent = attached && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  ok(sent, "cannot send Ctrl+C (error %lu)\n", (unsigned long)GetLastError());
+  FreeConsole();
+  SetConsoleCtrlHandler(NULL, FALSE);
+  wtest_finish(&child, 15000);
+  ok(child.finished, "nuvhost.exe still ran 15 s after Ctrl+C:\n%s\n", child.output);
+  ok(child.exitCode == 0, "exit code %lu after Ctrl+C:\n%s\n", (unsigned long)child.exitCode,
+     child.output);
+  ok(strstr(child.output, "TTBEvent_Unload: 0\n") && strstr(child.output, "Unloaded "),
+     "did not stop the plug-in:\n%s\n", child.output);
+}
+
 // Each case must end quickly with a non-zero code and say why.
 static void TestRefusals(const char* host) {
   char system[MAX_PATH];
@@ -80,5 +106,6 @@ START_TEST(nuvhost) {
   }
   TestRunsPlugin(host, plugin);
   TestDefaultPlugin(host);
+  TestCtrlC(host, plugin);
   TestRefusals(host);
 }

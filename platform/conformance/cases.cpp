@@ -183,17 +183,21 @@ void ProfileReading() {
                 "Quoted=\"  inside quotes  \"\r\n"
                 "Unbalanced=\"open\r\n"
                 "Long=abcdefghij\r\n"
-                "Empty=\r\n");
+                "Empty=\r\n"
+                "[Numbers]\r\n"
+                "Late=3\r\n"
+                "Blank=99\r\n");
 
   // Documented: a missing key gives the default. Not documented, and taken
   // from the window system under test (Wine) and its tests: blanks around a
   // value are dropped, digits are read up to the first other character, a
   // sign is honoured, "0x" reads hexadecimal, the value wraps modulo 2^32,
-  // a value without digits reads 0, and an empty value gives the default.
+  // a value without digits reads 0, an empty value gives the default, and
+  // only the first of two sections of one name is read.
   const ProfileIntCase ints[] = {
       {"Blank", 7, 12},  {"Trailing", 7, 12}, {"Negative", 7, -5}, {"Empty", 7, 7},
       {"Hex", 7, 16},    {"Wraps", 7, 1},     {"Text", 7, 0},      {"Missing", 7, 7},
-      {"Missing", -2, -2},
+      {"Missing", -2, -2}, {"Late", 7, 7},
   };
   for (unsigned i = 0; i < sizeof(ints) / sizeof(ints[0]); ++i) {
     int got = (int)GetPrivateProfileIntA("numbers", ints[i].key, ints[i].defaultValue, path);

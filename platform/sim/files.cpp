@@ -63,23 +63,28 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// Finds key in section: the first section of that name that holds the key,
-// and in it the first line "key = value". Lines without '=' and lines that
-// begin with ';' are not keys. The value comes back trimmed of blanks, with
-// one pair of matching surrounding quotes (" or ') removed.
+// Finds key in section as the window system does: only the first section of
+// that name counts (lines before the first header belong to none), and
+// in it the first line "key = value". A line without '=' is not a key; a
+// line starting with ';' is an ordinary key whose name starts with ';'. The
+// value comes back trimmed of blanks, with one pair of matching surrounding
+// quotes (" or ') removed.
 bool FindValue(const std::string& text, const char* section, const char* key, std::string* value) {
   bool inSection = false;
+  bool sectionSeen = false;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = Trim(text.substr(pos, end - pos));
     pos = end + 1;
-    if (line.empty() || line[0] == ';') continue;
+    if (line.empty()) continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       std::string name = Trim(line.substr(1, (close == std::string::npos ? line.size() : close) - 1));
-      inSection = SameText(name, section);
+      if (inSection) return false;  // the first section of the name ended
+      inSection = !sectionSeen && SameText(name, section);
+      sectionSeen = sectionSeen || inSection;
       continue;
     }
     if (!inSection) continue;

@@ -116,6 +116,8 @@ void StrictForeground(bool strict);
 bool Attached(DWORD threadA, DWORD threadB);
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
 void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
+// CreateWindowExA of windows of that class ("" = any class) returns 0 from now on.
+void FailWindowCreation(const std::string& className);
 
 // ---- Messages, timers, hooks -----------------------------------------------
 

@@ -124,6 +124,7 @@ struct World {
 
   std::unordered_map<std::string, HICON> systemIcons;  // LoadIconA/LoadCursorA(NULL, ...)
   bool failDefer = false;
+  std::vector<std::string> refusedClasses;  // FailWindowCreation
   int screenWidth = 1024;
   int screenHeight = 768;
   int minAnimate = 1;

@@ -335,6 +335,9 @@ void SetHung(HWND window, bool hung) {
 void SetForeground(HWND window) { W().foreground = window; }
 void StrictForeground(bool strict) { W().strictForeground = strict; }
 void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
+void FailWindowCreation(const std::string& className) {
+  W().refusedClasses.push_back(className);
+}
 
 namespace internal {
 bool WindowExists(HWND window) { return Find(window) != nullptr; }
@@ -626,6 +629,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                               Arg(instance)});
   const char* name = ClassNameArg(className);
   if (!name) return nullptr;
+  for (const std::string& refused : W().refusedClasses)
+    if (refused.empty() || SameName(refused, name)) return nullptr;
   sim::state::Class* cls = FindClass(name, instance);
   if (!cls) cls = FindClass(name, nullptr);
   if (!cls || cls->name.empty()) {

@@ -43,9 +43,13 @@ TEST_F(SimFiles, ProfileIntReadsLikeTheWindowSystem) {
 
 TEST_F(SimFiles, ProfileMatchesSectionsKeysAndPathsWithoutCase) {
   sim::WriteFile("c:/ttbase/plugins/NUV.INI",
-                 "; comment\n[Other]\nSize=1\n[ icon ]\n  size  =  3  \nSize=4\n[Icon]\nWidth=9\n");
-  EXPECT_EQ(3u, GetPrivateProfileIntA("ICON", "SIZE", 0, kIni));
-  EXPECT_EQ(9u, GetPrivateProfileIntA("Icon", "Width", 0, kIni));  // a later section of the name
+                 "Top=2\n[Other]\nSize=1\n[ icon ]\n  size  =  3  \nSize=4\n;Width=8\nNoValue\n"
+                 "[Icon]\nWidth=9\n");
+  EXPECT_EQ(3u, GetPrivateProfileIntA("ICON", "SIZE", 0, kIni));   // the first of two keys
+  EXPECT_EQ(0u, GetPrivateProfileIntA("Icon", "Width", 0, kIni));  // only the first [Icon] counts
+  EXPECT_EQ(8u, GetPrivateProfileIntA("Icon", ";Width", 0, kIni)); // ';' starts no comment
+  EXPECT_EQ(5u, GetPrivateProfileIntA("Icon", "NoValue", 5, kIni));
+  EXPECT_EQ(0u, GetPrivateProfileIntA("", "Top", 0, kIni));        // before the first header
   EXPECT_EQ(5u, GetPrivateProfileIntA("Icon", "Missing", 5, kIni));
   EXPECT_EQ(5u, GetPrivateProfileIntA("Missing", "Size", 5, kIni));
   sim::RemoveFile(kIni);

@@ -158,31 +158,49 @@ static inline int wtest_find_file(const char* name, char* out, DWORD size) {
 
 // ---- child processes ----
 
-// Result of a child run. exitCode is meaningful when finished is 1; output
-// holds what the child wrote to stdout and stderr (when it was captured), with
-// CR LF turned into LF.
+// A child process. exitCode is meaningful when finished is 1; output holds
+// what the child wrote to stdout and stderr so far (when it is captured),
+// without CR characters (text-mode output reaches the pipe with CR LF).
 struct WtestChild {
   int started;     // CreateProcess succeeded
   int finished;    // exited within the time given
   DWORD exitCode;
+  DWORD processId;
+  HANDLE process;
+  HANDLE readEnd;
   char output[16384];
   DWORD outputLength;
 };
 
-// Runs a command line, waits at most timeoutMs, and kills the child when it
-// runs longer. With capture, the child's stdout and stderr go to a pipe that
-// is read while it runs.
-static inline void wtest_run(const char* commandLine, DWORD timeoutMs, int capture,
-                             WtestChild* child) {
+// Moves what the child has written so far into output, without blocking.
+static inline void wtest_read(WtestChild* child) {
+  DWORD available = 0;
+  while (child->readEnd && PeekNamedPipe(child->readEnd, NULL, 0, NULL, &available, NULL) &&
+         available) {
+    char chunk[1024];
+    DWORD got = 0;
+    if (!ReadFile(child->readEnd, chunk, sizeof chunk, &got, NULL) || !got) break;
+    for (DWORD i = 0; i < got; i++)
+      if (chunk[i] != '\r' && child->outputLength < sizeof child->output - 1)
+        child->output[child->outputLength++] = chunk[i];
+    child->output[child->outputLength] = 0;
+  }
+}
+
+// Starts a command line with the given CreateProcess flags (CREATE_NEW_CONSOLE,
+// for instance). With capture, the child's stdout and stderr go to a pipe
+// that wtest_read, wtest_wait_output and wtest_finish read. Returns started.
+static inline int wtest_start(const char* commandLine, DWORD flags, int capture,
+                              WtestChild* child) {
   memset(child, 0, sizeof *child);
-  HANDLE readEnd = NULL, writeEnd = NULL;
+  HANDLE writeEnd = NULL;
   STARTUPINFOA startup;
   memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   if (capture) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    if (!CreatePipe(&child->readEnd, &writeEnd, &inherit, 0)) return 0;
+    SetHandleInformation(child->readEnd, HANDLE_FLAG_INHERIT, 0);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
@@ -191,63 +209,67 @@ static inline void wtest_run(const char* commandLine, DWORD timeoutMs, int captu
   PROCESS_INFORMATION process;
   char line[4096];
   lstrcpynA(line, commandLine, sizeof line);
-  BOOL created = CreateProcessA(NULL, line, NULL, NULL, capture ? TRUE : FALSE, 0, NULL, NULL,
+  BOOL created = CreateProcessA(NULL, line, NULL, NULL, capture ? TRUE : FALSE, flags, NULL, NULL,
                                 &startup, &process);
   if (writeEnd) CloseHandle(writeEnd);
   if (!created) {
-    if (readEnd) CloseHandle(readEnd);
-    return;
+    if (child->readEnd) CloseHandle(child->readEnd);
+    child->readEnd = NULL;
+    return 0;
   }
+  CloseHandle(process.hThread);
   child->started = 1;
+  child->process = process.hProcess;
+  child->processId = process.dwProcessId;
+  return 1;
+}
+
+// Waits at most timeoutMs until the output holds text; 1 when it does. Ends
+// early, with 0, when the child exits without writing it.
+static inline int wtest_wait_output(WtestChild* child, const char* text, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   for (;;) {
-    if (readEnd) {
-      DWORD available = 0;
-      while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available) {
-        char chunk[1024];
-        DWORD got = 0;
-        if (!ReadFile(readEnd, chunk, sizeof chunk, &got, NULL) || !got) break;
-        DWORD room = sizeof child->output - 1 - child->outputLength;
-        if (got > room) got = room;
-        memcpy(child->output + child->outputLength, chunk, got);
-        child->outputLength += got;
-      }
+    wtest_read(child);
+    if (strstr(child->output, text)) return 1;
+    if (!child->process || GetTickCount() - start >= timeoutMs) return 0;
+    if (WaitForSingleObject(child->process, 10) == WAIT_OBJECT_0) {
+      wtest_read(child);
+      return strstr(child->output, text) ? 1 : 0;
     }
-    DWORD elapsed = GetTickCount() - start;
-    DWORD wait = WaitForSingleObject(process.hProcess, 10);
-    if (wait == WAIT_OBJECT_0) {
+  }
+}
+
+// Waits at most timeoutMs for the child to exit, reading its output the
+// while; kills it at the bound. Closes the handles. Returns finished.
+static inline int wtest_finish(WtestChild* child, DWORD timeoutMs) {
+  if (!child->process) return 0;
+  DWORD start = GetTickCount();
+  for (;;) {
+    wtest_read(child);
+    if (WaitForSingleObject(child->process, 10) == WAIT_OBJECT_0) {
       child->finished = 1;
       break;
     }
-    if (elapsed >= timeoutMs) break;
+    if (GetTickCount() - start >= timeoutMs) break;
   }
+  wtest_read(child);
   if (child->finished) {
-    // Drain what the child wrote just before it ended.
-    DWORD available = 0;
-    while (readEnd && PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available) {
-      char chunk[1024];
-      DWORD got = 0;
-      if (!ReadFile(readEnd, chunk, sizeof chunk, &got, NULL) || !got) break;
-      DWORD room = sizeof child->output - 1 - child->outputLength;
-      if (got > room) got = room;
-      memcpy(child->output + child->outputLength, chunk, got);
-      child->outputLength += got;
-    }
-    GetExitCodeProcess(process.hProcess, &child->exitCode);
+    GetExitCodeProcess(child->process, &child->exitCode);
   } else {
-    TerminateProcess(process.hProcess, 0xDEAD);
-    WaitForSingleObject(process.hProcess, 5000);
+    TerminateProcess(child->process, 0xDEAD);
+    WaitForSingleObject(child->process, 5000);
   }
-  // Text-mode output reaches the pipe with CR LF; tests compare with LF.
-  DWORD kept = 0;
-  for (DWORD i = 0; i < child->outputLength; i++)
-    if (!(child->output[i] == '\r' && i + 1 < child->outputLength && child->output[i + 1] == '\n'))
-      child->output[kept++] = child->output[i];
-  child->outputLength = kept;
-  child->output[child->outputLength] = 0;
-  if (readEnd) CloseHandle(readEnd);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (child->readEnd) CloseHandle(child->readEnd);
+  CloseHandle(child->process);
+  child->readEnd = NULL;
+  child->process = NULL;
+  return child->finished;
+}
+
+// Runs a command line to its end, at most timeoutMs (killed then).
+static inline void wtest_run(const char* commandLine, DWORD timeoutMs, int capture,
+                             WtestChild* child) {
+  if (wtest_start(commandLine, 0, capture, child)) wtest_finish(child, timeoutMs);
 }
 
 // Runs a program with arguments and returns its exit code, or -1 when it

@@ -14,6 +14,10 @@ static void ChildMode(const char* mode) {
     skip("nothing to skip\n");
   } else if (!strcmp(mode, "many")) {
     for (int i = 0; i < 300; i++) ok(0, "failure %d\n", i);
+  } else if (!strcmp(mode, "ready")) {
+    printf("ready\n");
+    fflush(stdout);
+    Sleep(60000);
   } else if (!strcmp(mode, "hang")) {
     Sleep(60000);
   } else if (!strcmp(mode, "crash")) {
@@ -67,6 +71,24 @@ START_TEST(wtest) {
   ok(child.started && !child.finished, "hang: reported as finished\n");
   ok(elapsed < 10000, "hang: waited %lu ms\n", (unsigned long)elapsed);
   ok(wtest_run_self("child hang", 500) == -1, "hang: run_self did not report the timeout\n");
+
+  // Output is seen while the child runs; a child that ends without the text
+  // ends the wait early.
+  char line[MAX_PATH + 64];
+  _snprintf(line, sizeof line, "\"%s\" child ready", wtest_self_path());
+  ok(wtest_start(line, 0, 1, &child), "ready: did not start\n");
+  start = GetTickCount();
+  ok(wtest_wait_output(&child, "ready\n", 20000), "ready: no output seen:\n%s\n", child.output);
+  ok(!wtest_finish(&child, 300), "ready: reported as finished\n");
+  ok(GetTickCount() - start < 10000, "ready: took %lu ms\n", (unsigned long)(GetTickCount() - start));
+  _snprintf(line, sizeof line, "\"%s\" child none", wtest_self_path());
+  wtest_start(line, 0, 1, &child);
+  start = GetTickCount();
+  ok(!wtest_wait_output(&child, "never written", 20000), "none: found text never written\n");
+  ok(GetTickCount() - start < 10000, "none: waited %lu ms for an ended child\n",
+     (unsigned long)(GetTickCount() - start));
+  ok(wtest_finish(&child, 5000) && child.exitCode == 0, "none: exit %lu\n",
+     (unsigned long)child.exitCode);
 
   // A crash ends in a failure, not in a debugger dialog.
   RunChild("crash", 20000, &child);
