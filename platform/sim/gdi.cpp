@@ -137,10 +137,12 @@ HDC NewDc(DcKind kind, HWND window) {
   state.brushOrigin = {0, 0};
   // The first live DC of a kind is "paintDC", a second one alive at the same
   // time "paintDC2", and so on.
-  std::string base = DcBaseName(kind);
+  bool screen = !window && kind != DcKind::Memory;
+  std::string base = screen ? "screenDC" : DcBaseName(kind);
   int alive = 0;
   for (auto& entry : gdi.dcs)
-    if (entry.second.kind == kind) ++alive;
+    if (entry.second.kind == kind && (!entry.second.window && kind != DcKind::Memory) == screen)
+      ++alive;
   internal::SetName(dc, alive ? base + std::to_string(alive + 1) : base);
   gdi.dcs[dc] = state;
   return dc;

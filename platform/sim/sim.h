@@ -107,7 +107,8 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // (its own thread or one attached) and also moves the foreground when the
 // caller's queue holds the foreground. Hiding or minimizing the foreground
 // window passes the foreground to the highest visible, enabled, unowned,
-// non-minimized window, or to none. BringWindowToTop changes only the z-order.
+// non-minimized window, or to none. BringWindowToTop is SetWindowPos to
+// HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
 // ShowWindowAsync acts at once, except on a hung window, where nothing happens.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
@@ -202,8 +203,8 @@ void SetForegroundLockTimeout(DWORD value);
 // OPAQUE background and, for memory DCs, a stock 1x1 bitmap. Fonts print in
 // the log as font1, font2, ..., pens as pen1, ..., bitmaps as bitmap1, ...,
 // system-colour brushes as menuBrush, highlightBrush, ...; DCs as paintDC,
-// clientDC (GetDC), windowDC (GetWindowDC) and memDC (a second one alive at
-// the same time as memDC2, and so on). Stock objects and system-colour
+// clientDC (GetDC), windowDC (GetWindowDC), screenDC (either for no window)
+// and memDC (a second one alive at the same time as memDC2, and so on). Stock objects and system-colour
 // brushes are never counted and must not be deleted.
 int LiveGdiObjects();                 // fonts, pens and bitmaps not yet deleted
 int LiveDCs();                        // DCs not yet released or deleted

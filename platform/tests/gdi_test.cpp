@@ -254,6 +254,10 @@ TEST_F(SimGdi, PrintWindowOfAHungWindowWouldWaitForEver) {
   HDC memDC = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
   HGDIOBJ old = SelectObject(memDC, bitmap);
+  EXPECT_EQ((std::vector<std::string>{"CreateCompatibleDC(screenDC)",
+                                      "CreateCompatibleBitmap(screenDC, 8, 8)",
+                                      "SelectObject(memDC, bitmap1)"}),
+            sim::LogOf({"CreateCompatibleDC", "CreateCompatibleBitmap", "SelectObject"}));
   EXPECT_TRUE(PrintWindow(window, memDC, 0));
   EXPECT_EQ(0, sim::UnboundedWaits());
   EXPECT_FALSE(PrintWindow(hung, memDC, 0));
