@@ -520,7 +520,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   LogCall("GetWindowPlacement", {Arg(window)});
   Win* w = Find(window);
   if (!w || !placement) return FALSE;
-  placement->flags = 0;
+  // WPF_RESTORETOMAXIMIZED: a minimized window that was maximized before.
+  placement->flags = (w->style & WS_MINIMIZE) && w->restoreToMaximized ? 2 : 0;
   if (w->style & WS_MINIMIZE)
     placement->showCmd = SW_SHOWMINIMIZED;
   else if (w->style & WS_MAXIMIZE)
