@@ -21,24 +21,36 @@ static int InPlugin(const void* address) {
   return at >= base && at < base + nt->OptionalHeader.SizeOfImage;
 }
 
-// Windows of this process with that class.
-struct Count {
-  const char* className;
-  int found;
+// Windows of this process with that class and title: the desktop may hold
+// other programs' windows, even other copies of the plug-in's.
+struct Search {
+  const char* name;
+  HWND found;
+  int count;
 };
-static BOOL CALLBACK CountWindow(HWND window, LPARAM param) {
-  Count* count = (Count*)param;
+static BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  Search* search = (Search*)param;
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  char name[32] = "";
-  GetClassNameA(window, name, sizeof name);
-  if (process == GetCurrentProcessId() && !strcmp(name, count->className)) count->found++;
+  char className[32] = "", title[32] = "";
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, title, sizeof title);
+  if (process == GetCurrentProcessId() && !strcmp(className, search->name) &&
+      !strcmp(title, search->name)) {
+    if (!search->found) search->found = window;
+    search->count++;
+  }
   return TRUE;
 }
-static int WindowsOfClass(const char* className) {
-  Count count = {className, 0};
-  EnumWindows(CountWindow, (LPARAM)&count);
-  return count.found;
+static HWND FindOwn(const char* name) {
+  Search search = {name, NULL, 0};
+  EnumWindows(MatchWindow, (LPARAM)&search);
+  return search.found;
+}
+static int CountOwn(const char* name) {
+  Search search = {name, NULL, 0};
+  EnumWindows(MatchWindow, (LPARAM)&search);
+  return search.count;
 }
 
 static int ClassRegistered(const char* name) {
@@ -65,7 +77,7 @@ static void CheckClass(const char* name, UINT style, int ownProcedure) {
 }
 
 static void CheckPopup(const char* name, DWORD style, int x, int y, int width, int height) {
-  HWND window = FindWindowA(name, name);
+  HWND window = FindOwn(name);
   if (!ok(window != NULL, "no window of class and title %s\n", name)) return;
   ok(!IsWindowVisible(window), "%s is visible\n", name);
   // The window system adds WS_CLIPSIBLINGS to every top-level window, and
@@ -107,14 +119,14 @@ static void TestStartAndStopTable(void) {
   // At the first start Window.Width has not been read yet: 0.
   CheckPopup("Nuv", WS_POPUP | WS_DLGFRAME, screenWidth / 2, (screenHeight - 500) / 2, 0, 500);
   CheckPopup("NuvPV", WS_POPUP, 0, 0, 1, 1);
-  HWND switcher = FindWindowA("Nuv", "Nuv");
-  HWND preview = FindWindowA("NuvPV", "NuvPV");
+  HWND switcher = FindOwn("Nuv");
+  HWND preview = FindOwn("NuvPV");
 
   ok(Start() == 0, "second Init is not 0\n");
-  ok(FindWindowA("Nuv", "Nuv") == switcher && IsWindow(switcher), "the first switcher changed\n");
-  ok(FindWindowA("NuvPV", "NuvPV") == preview && IsWindow(preview), "the first preview changed\n");
-  ok(WindowsOfClass("Nuv") == 1 && WindowsOfClass("NuvPV") == 1, "%d switchers, %d previews\n",
-     WindowsOfClass("Nuv"), WindowsOfClass("NuvPV"));
+  ok(FindOwn("Nuv") == switcher && IsWindow(switcher), "the first switcher changed\n");
+  ok(FindOwn("NuvPV") == preview && IsWindow(preview), "the first preview changed\n");
+  ok(CountOwn("Nuv") == 1 && CountOwn("NuvPV") == 1, "%d switchers, %d previews\n",
+     CountOwn("Nuv"), CountOwn("NuvPV"));
 
   ok(unload() == 0, "Unload is not 0\n");
   ok(!IsWindow(switcher) && !IsWindow(preview), "popups outlive the stop\n");
@@ -132,7 +144,7 @@ static void TestStartAndStopTable(void) {
              width, 500);
   CheckPopup("NuvPV", WS_POPUP, 0, 0, 1, 1);
   ok(unload() == 0, "last Unload is not 0\n");
-  ok(FindWindowA("Nuv", "Nuv") == NULL, "switcher left after the last Unload\n");
+  ok(FindOwn("Nuv") == NULL, "switcher left after the last Unload\n");
 }
 
 // A class of the plug-in's name registered by someone else ends the start
@@ -146,7 +158,7 @@ static void TestClassAlreadyRegistered(void) {
   if (!ok(RegisterClassA(&wc) != 0, "cannot register Nuv: %lu\n", GetLastError())) return;
 
   ok(Start() == 0, "Init with Nuv taken is not 0\n");
-  ok(FindWindowA("NuvPV", "NuvPV") == NULL, "a preview was made\n");
+  ok(FindOwn("NuvPV") == NULL, "a preview was made\n");
   ok(ClassRegistered("NuvPV"), "NuvPV is not registered\n");
 
   ok(unload() == 0, "Unload is not 0\n");
@@ -166,7 +178,7 @@ static void TestWindowCreationFails(void) {
   if (!ok(hook != NULL, "no CBT hook: %lu\n", GetLastError())) return;
   ok(Start() == 1, "Init without windows is not 1\n");
   UnhookWindowsHookEx(hook);
-  ok(FindWindowA("Nuv", "Nuv") == NULL && FindWindowA("NuvPV", "NuvPV") == NULL,
+  ok(FindOwn("Nuv") == NULL && FindOwn("NuvPV") == NULL,
      "a popup was made despite the refusal\n");
   ok(ClassRegistered("Nuv") && ClassRegistered("NuvPV"), "classes missing\n");
   ok(unload() == 0, "Unload is not 0\n");

@@ -136,10 +136,10 @@ LPVOID HeapAlloc(HANDLE heapHandle, DWORD flags, SIZE_T bytes) {
   LogCall("HeapAlloc", {Arg(heapHandle), Arg((long long)flags), Arg((long long)bytes)});
   sim::CheckHeapHandle(heapHandle);
   if (sim::PlannedFailure(heap)) return nullptr;
-  if (!heap.arenaStart) sim::MapArena(heap);
+  // More than an arena holds fails, as a request the heap cannot meet does.
+  if (bytes > sim::kArenaBytes - 2 * sim::kGuardBytes) return nullptr;
   size_t span = (bytes + sim::kGuardBytes + 15) & ~size_t(15);
-  if (bytes > sim::kArenaBytes || span > size_t(heap.arenaEnd - heap.next)) sim::MapArena(heap);
-  if (span > size_t(heap.arenaEnd - heap.next)) return nullptr;
+  if (!heap.arenaStart || span > size_t(heap.arenaEnd - heap.next)) sim::MapArena(heap);
   unsigned char* block = heap.next;
   heap.next += span;
   std::memset(block, (flags & HEAP_ZERO_MEMORY) ? 0 : sim::kFreshFill, bytes);

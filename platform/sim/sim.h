@@ -107,7 +107,8 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // (its own thread or one attached) and also moves the foreground when the
 // caller's queue holds the foreground. Hiding or minimizing the foreground
 // window passes the foreground to the highest visible, enabled, unowned,
-// non-minimized window, or to none. BringWindowToTop changes only the z-order.
+// non-minimized window, or to none. BringWindowToTop is SetWindowPos to
+// HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
 // ShowWindowAsync acts at once, except on a hung window, where nothing happens.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);

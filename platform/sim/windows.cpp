@@ -903,13 +903,9 @@ BOOL EndDeferWindowPos(HDWP info) {
 
 BOOL BringWindowToTop(HWND window) {
   LogCall("BringWindowToTop", {Arg(window)});
-  Win* w = Find(window);
-  if (!w) return FALSE;
-  if (w->topLevel) {
-    sim::state::Unlink(*w);
-    sim::state::LinkTop(*w);
-  }
-  return TRUE;
+  // As documented: SetWindowPos to HWND_TOP without moving or sizing, which
+  // also activates the window (foreground rules allowing).
+  return PlaceWindow(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 HWND SetActiveWindow(HWND window) {

@@ -53,6 +53,7 @@ TEST_F(SimHeap, PlannedFailures) {
   void* d = HeapAlloc(heap, 0, 4);
   EXPECT_NE(nullptr, d);
   EXPECT_EQ(4, sim::LiveHeapBlocks());
+  EXPECT_EQ(nullptr, HeapAlloc(heap, 0, ~SIZE_T(0)));  // more than any heap holds
   for (void* p : {a, b, c, d}) HeapFree(heap, 0, p);
   EXPECT_EQ(0, sim::LiveHeapBlocks());
 }
