@@ -332,6 +332,14 @@ std::vector<HWND> ZOrder() {
 void SetHung(HWND window, bool hung) {
   if (Win* w = Find(window)) w->hung = hung;
 }
+void Destroy(HWND window) {
+  Win* w = Find(window);
+  if (!w) return;
+  state::OnThread on(w->thread);
+  state::ForegroundGone(window);
+  state::DestroyTree(window);
+}
+
 void SetForeground(HWND window) { W().foreground = window; }
 void StrictForeground(bool strict) { W().strictForeground = strict; }
 void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
