@@ -185,6 +185,40 @@ static void TestWindowCreationFails(void) {
   ok(!ClassRegistered("Nuv") && !ClassRegistered("NuvPV"), "classes outlive the stop\n");
 }
 
+// The settings file is found beside the DLL under the DLL's own name: a copy
+// named plugtest.dll reads plugtest.ini, whose width shows in the switcher
+// that the next start creates.
+static void TestSettingsBesideTheDll(void) {
+  char folder[MAX_PATH], copy[MAX_PATH], ini[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  lstrcatA(folder, "nuv-settings");
+  CreateDirectoryA(folder, NULL);
+  _snprintf(copy, sizeof copy, "%s\\plugtest.dll", folder);
+  _snprintf(ini, sizeof ini, "%s\\plugtest.ini", folder);
+  if (!ok(CopyFileA(pluginPath, copy, FALSE), "cannot copy nuv.dll: %lu\n", GetLastError())) return;
+  WritePrivateProfileStringA("Window", "Width", "640", ini);
+  WritePrivateProfileStringA(NULL, NULL, NULL, ini);  // flush the profile cache
+
+  HMODULE module = LoadLibraryA(copy);
+  if (ok(module != NULL, "cannot load the copy: %lu\n", GetLastError())) {
+    InitProc copyInit = (InitProc)(void*)GetProcAddress(module, "TTBEvent_Init");
+    UnloadProc copyUnload = (UnloadProc)(void*)GetProcAddress(module, "TTBEvent_Unload");
+    ok(copyInit(copy, 0) == 1 && copyUnload() == 0, "first start and stop of the copy\n");
+    ok(copyInit(copy, 0) == 1, "second start of the copy\n");
+    RECT rect = {0, 0, 0, 0};
+    HWND switcher = FindOwn("Nuv");
+    if (switcher) GetWindowRect(switcher, &rect);
+    ok(switcher && rect.right - rect.left == 640, "switcher %p is %ld wide, not 640\n",
+       (void*)switcher, rect.right - rect.left);
+    ok(copyUnload() == 0, "last stop of the copy\n");
+    Pump();
+    FreeLibrary(module);
+  }
+  DeleteFileA(ini);
+  DeleteFileA(copy);
+  RemoveDirectoryA(folder);
+}
+
 START_TEST(plugin_lifecycle) {
   if (!wtest_find_file("nuv.dll", pluginPath, sizeof pluginPath)) {
     ok(0, "nuv.dll not found at %s\n", pluginPath);
@@ -202,4 +236,5 @@ START_TEST(plugin_lifecycle) {
 
   Pump();
   ok(FreeLibrary(plugin), "FreeLibrary failed\n");
+  TestSettingsBesideTheDll();
 }
