@@ -259,8 +259,8 @@ void CountUnboundedWait() { ++W().unboundedWaits; }
 }  // namespace internal
 
 std::vector<Message> PostedTo(HWND window) {
-  Win* w = Find(window);
-  return w ? w->posted : std::vector<Message>();
+  auto it = W().posted.find(window);
+  return it == W().posted.end() ? std::vector<Message>() : it->second;
 }
 
 int Pump() {
@@ -337,7 +337,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
       return FALSE;
     }
-    w->posted.push_back({window, message, wParam, lParam});
+    W().posted[window].push_back({window, message, wParam, lParam});
     // Other programs' windows without a procedure only record the message.
     if (!w->proc && !w->wndProc) return TRUE;
     thread = w->thread;

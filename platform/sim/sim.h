@@ -94,6 +94,8 @@ struct Window {
 
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
+// The window's own program destroys it (and its owned windows), on its thread.
+void Destroy(HWND window);
 void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change
 // Strict: SetForegroundWindow succeeds only from the foreground thread, a
 // thread attached to it, or when there is no foreground window or the
@@ -153,8 +155,8 @@ struct Message {
 // with SMTO_ABORTIFHUNG (a window that has just stopped answering does not
 // count as hung yet: the worst case).
 //
-// Every message posted to a window, in the order posted (windows with a
-// procedure also get it in their thread's queue).
+// Every message posted to a window, in the order posted, also after the window
+// is destroyed (windows with a procedure also get it in their thread's queue).
 std::vector<Message> PostedTo(HWND window);
 // Delivers the queued messages of the current thread to their window
 // procedures, until the queue is empty, in the order the real queue yields

@@ -61,7 +61,6 @@ struct Win {
   std::list<HWND>::iterator place;  // position in its band, when linked
   bool linked = false;
   bool destroying = false;
-  std::vector<Message> posted;   // every message posted to it, in order
 };
 
 struct Timer {
@@ -107,6 +106,8 @@ struct World {
   std::list<HWND> normal;   // the other top-level windows, top first
   std::vector<Class> classes;
   std::vector<HWND> invalid;  // windows with an update region
+  // Every message posted to a window, in order; kept after the window is gone.
+  std::unordered_map<const void*, std::vector<Message>> posted;
 
   HWND foreground = nullptr;
   bool strictForeground = false;

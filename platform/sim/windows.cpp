@@ -332,6 +332,14 @@ std::vector<HWND> ZOrder() {
 void SetHung(HWND window, bool hung) {
   if (Win* w = Find(window)) w->hung = hung;
 }
+void Destroy(HWND window) {
+  Win* w = Find(window);
+  if (!w) return;
+  state::OnThread on(w->thread);
+  state::ForegroundGone(window);
+  state::DestroyTree(window);
+}
+
 void SetForeground(HWND window) { W().foreground = window; }
 void StrictForeground(bool strict) { W().strictForeground = strict; }
 void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
@@ -512,7 +520,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   LogCall("GetWindowPlacement", {Arg(window)});
   Win* w = Find(window);
   if (!w || !placement) return FALSE;
-  placement->flags = 0;
+  // WPF_RESTORETOMAXIMIZED: a minimized window that was maximized before.
+  placement->flags = (w->style & WS_MINIMIZE) && w->restoreToMaximized ? 2 : 0;
   if (w->style & WS_MINIMIZE)
     placement->showCmd = SW_SHOWMINIMIZED;
   else if (w->style & WS_MAXIMIZE)
