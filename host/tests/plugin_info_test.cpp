@@ -165,14 +165,14 @@ TEST_F(PluginInfoTest, EachFailedAllocationLeavesOnlyItsOwnPart) {
 
     EXPECT_FALSE(sim::IsHeapBlock(earlier));
     EXPECT_EQ(pluginFileName != nullptr, c.ownCopy);
-    if (c.ownCopy) EXPECT_EQ(std::string(pluginFileName), path);
+    if (c.ownCopy) { EXPECT_EQ(std::string(pluginFileName), path); }
     ASSERT_EQ(info != nullptr, c.record);
     if (info) {
       EXPECT_EQ(WordAt(info, 0), 0);
       EXPECT_EQ(BlockAt(info, 2) != nullptr, c.name);
-      if (c.name) EXPECT_STREQ(BlockAt(info, 2), "Nuv");
+      if (c.name) { EXPECT_STREQ(BlockAt(info, 2), "Nuv"); }
       EXPECT_EQ(BlockAt(info, 6) != nullptr, c.fileName);
-      if (c.fileName) EXPECT_EQ(std::string(BlockAt(info, 6)), path);
+      if (c.fileName) { EXPECT_EQ(std::string(BlockAt(info, 6)), path); }
       EXPECT_EQ(WordAt(info, 10), 0);
       EXPECT_EQ(DwordAt(info, 12), c.version ? NUV_VERSION_MS : 0u);
       EXPECT_EQ(DwordAt(info, 16), c.version ? NUV_VERSION_LS : 0u);

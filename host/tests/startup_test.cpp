@@ -400,7 +400,7 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     EXPECT_EQ(psapiModule != nullptr, c.library);
     EXPECT_EQ(psapiEnumProcessModules != nullptr, c.library && c.enumModules);
     EXPECT_EQ(psapiGetModuleFileNameExA != nullptr, c.library && c.moduleName);
-    if (!c.library) EXPECT_TRUE(sim::LogOf({"GetProcAddress"}).empty());
+    if (!c.library) { EXPECT_TRUE(sim::LogOf({"GetProcAddress"}).empty()); }
     EXPECT_EQ(Hooks(), 3);
 
     sim::ClearLog();
