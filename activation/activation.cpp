@@ -60,17 +60,27 @@ static void ActivateOverConsole(HWND target) {
   SetForegroundIfMissed(target);
 }
 
-// Used when the foreground window's thread did not carry the request out in
-// time (busy, hung, or gone): the host's thread borrows the foreground
-// thread's input for the one call that needs it. The restore is posted, not
-// waited for, so a target that does not answer either cannot hold the host.
-static void ForegroundFromOwnThread(HWND target) {
+// Used when the foreground window's thread did not carry the request out:
+// the host's thread brings the target forward itself. The restore is posted,
+// not waited for, so a target that does not answer cannot hold the host.
+// When the foreground thread did not answer in time, the host does not share
+// its input: activation across shared input waits for the old foreground
+// window to take its deactivation, and that thread is the one not answering.
+// The switch may then be refused, but the keyboard never freezes.
+static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
   if (IsIconic(target)) ShowWindowAsync(target, SW_RESTORE);
+  if (!foregroundAnswers) {
+    SetForegroundWindow(target);
+    return;
+  }
   DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), 0);
   DWORD ownThread = GetCurrentThreadId();
-  BOOL attached = AttachThreadInput(ownThread, foregroundThread, TRUE);
+  if (!AttachThreadInput(ownThread, foregroundThread, TRUE)) {
+    SetForegroundWindow(target);
+    return;
+  }
   SetForegroundWindow(target);
-  if (attached) AttachThreadInput(ownThread, foregroundThread, FALSE);
+  AttachThreadInput(ownThread, foregroundThread, FALSE);
   SetForegroundIfMissed(target);
 }
 
@@ -80,9 +90,10 @@ static void ForegroundFromOwnThread(HWND target) {
 // and the low-level hooks.
 static void SendActivationRequest(HWND target) {
   DWORD_PTR result = 0;
+  SetLastError(0);
   LRESULT sent = SendMessageTimeoutA(GetForegroundWindow(), WM_NULL, (WPARAM)target, WM_NULL,
                                      SMTO_ABORTIFHUNG, ACTIVATION_REQUEST_TIMEOUT_MS, &result);
-  if (sent == 0) ForegroundFromOwnThread(target);
+  if (sent == 0) ForegroundFromOwnThread(target, GetLastError() != ERROR_TIMEOUT);
 }
 
 void ActivateWindow(HWND target) {

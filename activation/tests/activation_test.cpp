@@ -372,42 +372,58 @@ TEST_F(Activation, StrayWmNullFromAnotherProgramActivatesNothing) {
 TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
   const struct {
     const char* name;
+    bool hung;        // else the foreground window refuses the message at once
     bool minimized;
     bool attachFails;
     bool activated;
     Calls expected;
   } cases[] = {
-      // Fallback: the host's thread attaches to the foreground thread itself.
-      {"normal target",
+      // Fallback after a timeout: no shared input with the thread that does
+      // not answer; the foreground lock may then refuse the switch.
+      {"hung, normal target",
+       true,
+       false,
+       false,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "SetForegroundWindow(target)"}},
+      // Fallback after a timeout, target minimized: restored without waiting.
+      {"hung, minimized target",
+       true,
+       true,
+       false,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "ShowWindowAsync(target, 9)", "SetForegroundWindow(target)"}},
+      // Fallback after a refusal: the host's thread attaches to the foreground thread itself.
+      {"refused",
+       false,
        false,
        false,
        true,
        {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
-      // Fallback, target minimized: restored without waiting on its thread first.
-      {"minimized target",
-       true,
+      // Fallback after a refusal, attach refused too: one plain try, no more.
+      {"refused, attach fails",
        false,
-       true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
-        "IsIconic(target)", "ShowWindowAsync(target, 9)", "GetWindowThreadProcessId(fg)",
-        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)"}},
-      // Fallback, attach refused: the foreground stays put; one more try, no more.
-      {"attach fails",
        false,
        true,
        false,
        {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
-        "SetForegroundWindow(target)", "SetForegroundWindow(target)"}},
+        "SetForegroundWindow(target)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     InstallHook();
-    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Hung().Add();
+    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+    if (c.hung) {
+      sim::SetHung(fg, true);
+    } else {
+      sim::RefuseSends(fg, 5);  // ERROR_ACCESS_DENIED: a window of a higher integrity level
+    }
     sim::Window target = sim::Window("Notepad").Name("target");
     if (c.minimized) target.Minimized();
     HWND t = target.Add();

@@ -350,6 +350,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LogCall("SendMessageA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam)});
   Win* w = Find(window);
   if (!w) return 0;
+  if (w->refuseSends && w->thread != W().currentThread) {
+    SetLastError(w->refuseSends);
+    return 0;
+  }
   if (w->hung && w->thread != W().currentThread) {
     // The real call would never come back.
     sim::internal::CountUnboundedWait();
@@ -365,6 +369,10 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   Win* w = Find(window);
   if (!w) {
     SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    return 0;
+  }
+  if (w->refuseSends && w->thread != W().currentThread) {
+    SetLastError(w->refuseSends);
     return 0;
   }
   if (w->hung && w->thread != W().currentThread) {

@@ -94,6 +94,9 @@ struct Window {
 
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
+// Sends from other threads fail at once with this error (0: accepted again),
+// as messages to a window of a higher integrity level do.
+void RefuseSends(HWND window, DWORD error);
 // The window's own program destroys it (and its owned windows), on its thread.
 void Destroy(HWND window);
 void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change

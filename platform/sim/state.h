@@ -50,6 +50,7 @@ struct Win {
   bool topLevel = true;          // stands in the z-order lists
   bool builder = false;          // described by a test, not created by CreateWindowExA
   bool hung = false;
+  DWORD refuseSends = 0;         // error with which sends from other threads fail at once
   bool invalid = false;          // has an update region
   bool restoreToMaximized = false;
   HICON smallIcon = nullptr;     // WM_GETICON / WM_SETICON answers
@@ -166,6 +167,7 @@ void KillTimersOf(HWND window);
 // The foreground rule of StrictForeground for the current thread.
 bool MayTakeForeground();
 bool AttachedThreads(DWORD a, DWORD b);
+void DeactivateForeground(HWND next);
 // Makes the window the foreground window when the rules allow; brings it to the top.
 bool Activate(HWND window);
 // The foreground window was hidden or minimized: pass the foreground on.

@@ -189,10 +189,20 @@ bool MayTakeForeground() {
   return AttachedThreads(W().currentThread, fg->thread);
 }
 
+// Moving the activation away from a window whose input queue the caller
+// shares sends it the deactivation synchronously: a hung window never answers.
+void DeactivateForeground(HWND next) {
+  Win* fg = Find(W().foreground);
+  if (!fg || W().foreground == next || !fg->hung) return;
+  DWORD me = W().currentThread;
+  if (fg->thread != me && AttachedThreads(me, fg->thread)) sim::internal::CountUnboundedWait();
+}
+
 bool Activate(HWND window) {
   Win* w = Find(window);
   if (!w || !w->topLevel) return false;
   if (!MayTakeForeground()) return false;
+  DeactivateForeground(window);
   W().foreground = window;
   W().threads[w->thread].active = window;
   Unlink(*w);
@@ -327,6 +337,11 @@ std::vector<HWND> ZOrder() {
   std::vector<HWND> out(W().topmost.begin(), W().topmost.end());
   out.insert(out.end(), W().normal.begin(), W().normal.end());
   return out;
+}
+
+void RefuseSends(HWND window, DWORD error) {
+  Win* w = Find(window);
+  if (w) w->refuseSends = error;
 }
 
 void SetHung(HWND window, bool hung) {
@@ -929,6 +944,7 @@ HWND SetActiveWindow(HWND window) {
   // Activation within the foreground input queue moves the foreground too.
   Win* fg = Find(W().foreground);
   if (!fg || sim::state::AttachedThreads(me, fg->thread)) {
+    sim::state::DeactivateForeground(window);
     W().foreground = window;
     if (w->topLevel) {
       sim::state::Unlink(*w);
