@@ -9,34 +9,33 @@
 // while it lasts.
 #define ICON_QUERY_TIMEOUT_MS 100
 
-// Windows that did not answer WM_GETICON during the current build. Asking one
-// of them again would cost another full timeout (a hung application's owner
-// root is asked once per dialog it owns), so they are asked once per build.
-// When the table is full, later silent windows are simply asked each time.
-#define SILENT_WINDOWS 256
-
-// Longest owner chain followed; real chains are a few windows long, the limit
-// only keeps a corrupt chain from looping.
-#define MAX_OWNER_DEPTH 65536
-
-static HWND silentWindows[SILENT_WINDOWS];
+// Threads that did not answer WM_GETICON during the current build. The
+// message is answered by the window's own thread, so one that did not answer
+// is not asked again, for any of its windows, until the next build: one hung
+// application costs at most one timeout per opening of the list. Icons are
+// asked for listed entries only, so MAX_TASKS threads always fit.
+static DWORD silentThreads[MAX_TASKS];
 static int silentCount;
 
-static int IsSilent(HWND window) {
-  for (int i = 0; i < silentCount && i < SILENT_WINDOWS; i++) {
-    if (silentWindows[i] == window) return 1;
+static int IsSilent(DWORD thread) {
+  for (int i = 0; i < silentCount && i < MAX_TASKS; i++) {
+    if (silentThreads[i] == thread) return 1;
   }
   return 0;
 }
 
-static void RememberSilent(HWND window) {
-  if (silentCount >= 0 && silentCount < SILENT_WINDOWS) silentWindows[silentCount++] = window;
+static void RememberSilent(DWORD thread) {
+  if (thread && silentCount >= 0 && silentCount < MAX_TASKS) silentThreads[silentCount++] = thread;
 }
 
-static void ForgetSilentWindows(void) {
-  for (int i = 0; i < SILENT_WINDOWS; i++) silentWindows[i] = 0;
+static void ForgetSilentThreads(void) {
+  for (int i = 0; i < silentCount && i < MAX_TASKS; i++) silentThreads[i] = 0;
   silentCount = 0;
 }
+
+// Longest owner chain followed; real chains are a few windows long, the limit
+// only keeps a corrupt chain from looping.
+#define MAX_OWNER_DEPTH 65536
 
 static int HasToolStyle(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
@@ -85,11 +84,11 @@ static int IsDialogClass(HWND window) {
 // The answer of H to WM_GETICON of the given kind, 0 when it has none or does
 // not answer in time.
 static HICON QueryIcon(HWND window, WPARAM kind) {
-  if (IsSilent(window)) return 0;
+  if (silentCount > 0 && IsSilent(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    RememberSilent(window);
+    RememberSilent(GetWindowThreadProcessId(window, 0));
     return 0;
   }
   return (HICON)answer;
@@ -113,7 +112,7 @@ void ClearTaskList(void) {
     TaskList[i].modulePath[0] = 0;
     RootTable[i] = 0;
   }
-  ForgetSilentWindows();
+  ForgetSilentThreads();
 }
 
 int BuildTaskList(void) {
@@ -147,7 +146,8 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   if (HasToolStyle(window)) return TRUE;
   RECT rect = {0, 0, 0, 0};
   GetWindowRect(window, &rect);
-  if (rect.bottom - rect.top <= 0 || rect.right - rect.left <= 0) return TRUE;
+  // In 64 bits: no rectangle the window system reports can overflow the test.
+  if ((long long)rect.bottom - rect.top <= 0 || (long long)rect.right - rect.left <= 0) return TRUE;
 
   HWND related;
   HWND key;

@@ -427,6 +427,29 @@ TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOncePerBuild) {
   }
 }
 
+TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
+  // One application whose thread stopped answering, with three windows, and
+  // another that answers: the hung thread is asked once in the whole build.
+  DWORD stuck = sim::AddThread(sim::AddProcess("C:\\Apps\\stuck.exe"));
+  HICON own = sim::NewIcon("own");
+  std::vector<HWND> hung;
+  for (const char* name : {"one", "two", "three"}) {
+    HWND w = sim::Window("Stuck").Name(name).Title(name).Thread(stuck).Icons(own, own).Add();
+    sim::SetHung(w, true);
+    hung.push_back(w);
+  }
+  HWND fine = sim::Window("Main").Name("fine").Title("Fine").Icons(own, own).Add();
+
+  DWORD start = sim::Now();
+  ASSERT_EQ(BuildTaskList(), 4);
+  EXPECT_EQ(IconQueriesTo("one") + IconQueriesTo("two") + IconQueriesTo("three"), 1);
+  EXPECT_LE(sim::Now() - start, 100u);
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(TaskList[i].icon, LoadIconA(0, IDI_WINLOGO));
+  EXPECT_EQ(TaskList[3].window, fine);
+  EXPECT_EQ(TaskList[3].icon, own);
+}
+
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
   HWND top = sim::Window("App").Name("top").Title("Top").Add();
   for (int i = 2; i < MAX_TASKS; i++) sim::Window("Idle").Title("Idle").Hidden().Add();
