@@ -384,6 +384,28 @@ TEST_F(StartupTest, FailedWindowCreationDoesNotStopTheStart) {
   }
 }
 
+TEST_F(StartupTest, HookThatCannotBeInstalledDoesNotStopTheStart) {
+  for (int type : {WH_KEYBOARD_LL, WH_CALLWNDPROC, WH_MOUSE_LL}) {
+    SCOPED_TRACE(testing::Message() << "hook type " << type);
+    SetUp();
+    sim::FailHook(type);
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_EQ(keyboardHook == nullptr, type == WH_KEYBOARD_LL);
+    EXPECT_EQ(activationHook == nullptr, type == WH_CALLWNDPROC);
+    EXPECT_EQ(mouseHook == nullptr, type == WH_MOUSE_LL);
+    EXPECT_EQ(Hooks(), 2);
+    EXPECT_NE(SwitcherWindow, nullptr);
+
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    EXPECT_EQ(Hooks(), 0);
+    EXPECT_EQ(keyboardHook, nullptr);
+    EXPECT_EQ(activationHook, nullptr);
+    EXPECT_EQ(mouseHook, nullptr);
+  }
+}
+
 TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
   struct Case {
     bool library, enumModules, moduleName;

@@ -522,7 +522,7 @@ void Sleep(DWORD milliseconds) {
 HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadId) {
   LogCall("SetWindowsHookExA",
           {Arg(type), Arg(reinterpret_cast<void*>(proc)), Arg(module), Arg(threadId)});
-  if (!proc) return nullptr;
+  if (!proc || type == W().failHookType) return nullptr;
   if (threadId && !W().threads.count(threadId)) return nullptr;
   if (threadId && (type == WH_KEYBOARD_LL || type == WH_MOUSE_LL)) {
     SetLastError(1429);  // ERROR_GLOBAL_ONLY_HOOK

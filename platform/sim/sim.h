@@ -119,6 +119,7 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 void StrictForeground(bool strict);
 // Whether the two threads were attached with AttachThreadInput (either direction).
 bool Attached(DWORD threadA, DWORD threadB);
+void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
 void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
 // CreateWindowExA of windows of that class ("" = any class) returns 0 from now on.

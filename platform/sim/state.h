@@ -113,6 +113,7 @@ struct World {
   HWND foreground = nullptr;
   bool strictForeground = false;
   bool failAttach = false;
+  int failHookType = -1;         // SetWindowsHookExA of this type fails
   std::vector<std::pair<DWORD, DWORD>> attachments;
 
   DWORD now = 0;

@@ -989,4 +989,6 @@ bool Attached(DWORD threadA, DWORD threadB) {
   return false;
 }
 void FailAttach(bool fail) { W().failAttach = fail; }
+
+void FailHook(int type) { W().failHookType = type; }
 }  // namespace sim
