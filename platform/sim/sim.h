@@ -115,6 +115,9 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // non-minimized window, or to none. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
 // ShowWindowAsync acts at once, except on a hung window, where nothing happens.
+// Moving the activation away from a hung foreground window whose input queue
+// the caller shares (attached, not its own thread) counts an unbounded wait:
+// the deactivation is sent to that window's thread, which never answers.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
 // Whether the two threads were attached with AttachThreadInput (either direction).
