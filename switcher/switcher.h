@@ -40,22 +40,6 @@ extern int previewReady;
 extern int mouseTracking;
 extern int moveCount;
 
-// Commands and selection (switcher.cpp).
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowSwitcher(int rows);
 void HideSwitcher(void);
-int RowFromY(int y);
-BOOL IsForegroundListed(HWND window);
-int InitialSelection(void);
-
-// Painting and the preview (paint.cpp): the WM_PAINT and WM_TIMER cases of
-// SwitcherWindowProc.
-void PaintSwitcher(void);
-void HandlePreviewTimer(WPARAM timerId);
-void PaintRow(HDC dc, int row, HBRUSH brush);
-
-// Marks (marks.cpp).
-void ToggleMark(int kind);
-BOOL AnyMarked(void);
-void ClearMarks(void);
-void ExecuteMarks(void);
