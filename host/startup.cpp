@@ -81,7 +81,7 @@ int StartPlugin(void) {
   int screenHeight = GetSystemMetrics(SM_CYSCREEN);
 
   // Window.Width still holds what an earlier start read (0 at the first);
-  // ShowSwitcher places the list anew at every show, so this never shows.
+  // the list is placed anew at every show, so this size never shows.
   int width = Settings.Window.Width;
   SwitcherWindow = CreateWindowExA(
       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,

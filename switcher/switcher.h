@@ -41,5 +41,4 @@ extern int mouseTracking;
 extern int moveCount;
 
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void ShowSwitcher(int rows);
 void HideSwitcher(void);
