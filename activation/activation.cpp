@@ -24,10 +24,52 @@ BOOL IsConsoleForeground(void) {
   return TRUE;
 }
 
+// Used when the foreground window's thread did not carry the request out, and
+// over a console for a target that does not answer: the host's thread brings
+// the target forward itself. The restore is posted,
+// not waited for, so a target that does not answer cannot hold the host.
+// When the foreground thread did not answer in time, the host does not share
+// its input: activation across shared input waits for the old foreground
+// window to take its deactivation, and that thread is the one not answering.
+// The switch may then be refused, but the keyboard never freezes.
+static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
+  if (IsIconic(target)) ShowWindowAsync(target, SW_RESTORE);
+  if (!foregroundAnswers) {
+    SetForegroundWindow(target);
+    return;
+  }
+  DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), 0);
+  DWORD ownThread = GetCurrentThreadId();
+  if (!AttachThreadInput(ownThread, foregroundThread, TRUE)) {
+    SetForegroundWindow(target);
+    return;
+  }
+  SetForegroundWindow(target);
+  AttachThreadInput(ownThread, foregroundThread, FALSE);
+  SetForegroundIfMissed(target);
+}
+
+// ShowWindow and BringWindowToTop on a window of another thread wait until
+// that thread has carried them out, with no limit. Before them, the target's
+// thread is asked once, within a bound, whether it answers. The probe is a
+// WM_NULL whose lParam is not its message number, which ActivationHookProc
+// does not take for a request.
+static BOOL TargetAnswers(HWND target) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(target, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, TARGET_PROBE_TIMEOUT_MS,
+                             &result) != 0;
+}
+
 // A console window lets another thread's SetForegroundWindow through only
 // while that thread shares its input; minimizing and restoring the target
 // with the animation off then puts it in front without a visible flicker.
+// A target that does not answer is brought forward without being shown or
+// raised synchronously, as when a request is refused.
 static void ActivateOverConsole(HWND target) {
+  if (!TargetAnswers(target)) {
+    ForegroundFromOwnThread(target, TRUE);
+    return;
+  }
   WINDOWPLACEMENT placement = {};
   placement.length = sizeof(WINDOWPLACEMENT);
   GetWindowPlacement(target, &placement);
@@ -60,30 +102,6 @@ static void ActivateOverConsole(HWND target) {
   SetForegroundIfMissed(target);
 }
 
-// Used when the foreground window's thread did not carry the request out:
-// the host's thread brings the target forward itself. The restore is posted,
-// not waited for, so a target that does not answer cannot hold the host.
-// When the foreground thread did not answer in time, the host does not share
-// its input: activation across shared input waits for the old foreground
-// window to take its deactivation, and that thread is the one not answering.
-// The switch may then be refused, but the keyboard never freezes.
-static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
-  if (IsIconic(target)) ShowWindowAsync(target, SW_RESTORE);
-  if (!foregroundAnswers) {
-    SetForegroundWindow(target);
-    return;
-  }
-  DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), 0);
-  DWORD ownThread = GetCurrentThreadId();
-  if (!AttachThreadInput(ownThread, foregroundThread, TRUE)) {
-    SetForegroundWindow(target);
-    return;
-  }
-  SetForegroundWindow(target);
-  AttachThreadInput(ownThread, foregroundThread, FALSE);
-  SetForegroundIfMissed(target);
-}
-
 // The request is carried out by the foreground window's own thread, inside
 // ActivationHookProc. The wait is bounded so that a foreground program that
 // does not answer cannot hold the host's thread, and with it the switcher
@@ -108,8 +126,16 @@ void ActivateWindow(HWND target) {
   SendActivationRequest(target);
 }
 
+// The restore is synchronous, so that the window is back before it takes the
+// foreground; a target that does not answer gets it posted instead.
 void RestoreAndForeground(HWND target) {
-  if (IsIconic(target)) ShowWindow(target, SW_RESTORE);
+  if (IsIconic(target)) {
+    if (TargetAnswers(target)) {
+      ShowWindow(target, SW_RESTORE);
+    } else {
+      ShowWindowAsync(target, SW_RESTORE);
+    }
+  }
   SetForegroundWindow(target);
 }
 

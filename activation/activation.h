@@ -8,6 +8,10 @@
 // well under the system's low-level hook timeout.
 #define ACTIVATION_REQUEST_TIMEOUT_MS 200
 
+// Longest wait for the target's thread to show that it answers before the
+// host's thread shows, restores or raises the target synchronously.
+#define TARGET_PROBE_TIMEOUT_MS 100
+
 void ActivateWindow(HWND target);
 void RestoreAndForeground(HWND target);
 BOOL IsConsoleForeground(void);

@@ -99,7 +99,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        true,
        false,
        1,
-       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
@@ -110,7 +110,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        false,
        false,
        0,
-       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
@@ -121,7 +121,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        false,
        true,
        1,
-       {"GetClassNameA(console, 1024)", "GetWindowPlacement(target)",
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
@@ -150,6 +150,53 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
     EXPECT_EQ(GetForegroundWindow(), t);
     EXPECT_FALSE(IsIconic(t));
     EXPECT_EQ(IsZoomed(t) != FALSE, c.maximized);
+  }
+}
+
+// A target whose thread does not answer would hold the host's thread in the
+// synchronous ShowWindow and BringWindowToTop of the console sequence: it is
+// brought forward with the restore posted instead, within the probe's bound.
+TEST_F(Activation, ConsoleForegroundWithHungTargetStaysBounded) {
+  const struct {
+    const char* name;
+    bool minimized;
+    Calls expected;
+  } cases[] = {
+      {"normal",
+       false,
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "IsIconic(target)", "GetWindowThreadProcessId(console)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)"}},
+      {"minimized",
+       true,
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "IsIconic(target)", "ShowWindowAsync(target, 9)", "GetWindowThreadProcessId(console)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    HWND console = sim::Window("ConsoleWindowClass").Name("console").Add();
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.minimized) target.Minimized();
+    HWND t = target.Add();
+    sim::SetHung(t, true);
+    sim::SetForeground(console);
+    sim::SetMinAnimate(1);
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
+    DWORD started = sim::Now();
+    sim::ClearLog();
+
+    ActivateWindow(t);
+
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_LE(sim::Now() - started, (DWORD)TARGET_PROBE_TIMEOUT_MS);
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
+    EXPECT_EQ(sim::MinAnimate(), 1);
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
+    EXPECT_EQ(GetForegroundWindow(), t);
   }
 }
 
@@ -182,8 +229,10 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
 
     Calls sent = sim::LogOf({"SendMessageTimeoutA", "SendMessageA", "AttachThreadInput"});
     if (c.console) {
-      ASSERT_FALSE(sent.empty());
-      EXPECT_EQ(sent[0].rfind("AttachThreadInput(", 0), 0u) << sent[0];
+      // Console path: only the target is probed, then input is shared.
+      ASSERT_GE(sent.size(), 2u);
+      EXPECT_EQ(sent[0], "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)");
+      EXPECT_EQ(sent[1].rfind("AttachThreadInput(", 0), 0u) << sent[1];
     } else {
       // Request path: the foreground window is asked, nothing is attached.
       Roles roles;
@@ -453,7 +502,10 @@ TEST_F(Activation, RestoreAndForegroundRestoresThenSets) {
     Calls expected;
   } cases[] = {
       // Click on a minimized window: synchronous restore, then the foreground.
-      {"minimized", true, {"IsIconic(target)", "ShowWindow(target, 9)", "SetForegroundWindow(target)"}},
+      {"minimized",
+       true,
+       {"IsIconic(target)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "ShowWindow(target, 9)",
+        "SetForegroundWindow(target)"}},
       // Click on a window that is not minimized: the foreground only.
       {"normal", false, {"IsIconic(target)", "SetForegroundWindow(target)"}},
   };
@@ -474,6 +526,25 @@ TEST_F(Activation, RestoreAndForegroundRestoresThenSets) {
     EXPECT_FALSE(IsIconic(t));
     EXPECT_EQ(GetForegroundWindow(), t);
   }
+}
+
+// A click on a minimized window whose thread does not answer: the restore is
+// posted, so the host's thread is not held by the synchronous one.
+TEST_F(Activation, RestoreAndForegroundPostsTheRestoreForAHungTarget) {
+  HWND console = sim::Window("ConsoleWindowClass").Name("console").Add();
+  HWND t = sim::Window("Notepad").Name("target").Minimized().Add();
+  sim::SetHung(t, true);
+  sim::SetForeground(console);
+  DWORD started = sim::Now();
+  sim::ClearLog();
+
+  RestoreAndForeground(t);
+
+  const Calls expected = {"IsIconic(target)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+                          "ShowWindowAsync(target, 9)", "SetForegroundWindow(target)"};
+  EXPECT_EQ(sim::LogOf(kActs), expected);
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+  EXPECT_LE(sim::Now() - started, (DWORD)TARGET_PROBE_TIMEOUT_MS);
 }
 
 }  // namespace

@@ -871,10 +871,19 @@ sim::internal::ResetHook resetDefer([] { DeferLists().clear(); });
 
 }  // namespace
 
+// ShowWindow, SetWindowPos and BringWindowToTop on another thread's window
+// wait until that thread has carried them out (ShowWindowAsync and
+// SWP_ASYNCWINDOWPOS exist to avoid this): a hung thread never does.
+bool WaitsForever(const Win& w) {
+  if (!w.hung || w.thread == W().currentThread) return false;
+  sim::internal::CountUnboundedWait();
+  return true;
+}
+
 BOOL ShowWindow(HWND window, int command) {
   LogCall("ShowWindow", {Arg(window), Arg(command)});
   Win* w = Find(window);
-  if (!w) return FALSE;
+  if (!w || WaitsForever(*w)) return FALSE;
   return ShowState(*w, command) ? TRUE : FALSE;
 }
 
@@ -894,6 +903,8 @@ BOOL ShowWindowAsync(HWND window, int command) {
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   LogCall("SetWindowPos",
           {Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx), Arg(cy), Arg(flags)});
+  Win* w = Find(window);
+  if (w && !(flags & SWP_ASYNCWINDOWPOS) && WaitsForever(*w)) return FALSE;
   return PlaceWindow(window, insertAfter, x, y, cx, cy, flags);
 }
 
@@ -929,6 +940,8 @@ BOOL BringWindowToTop(HWND window) {
   LogCall("BringWindowToTop", {Arg(window)});
   // As documented: SetWindowPos to HWND_TOP without moving or sizing, which
   // also activates the window (foreground rules allowing).
+  Win* w = Find(window);
+  if (w && WaitsForever(*w)) return FALSE;
   return PlaceWindow(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
