@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
+#include "tasks/tests/tables.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ using Clock = std::chrono::steady_clock;
 // take turns so that grouping has something to gather.
 void MakeDesktop(int windows) {
   sim::Reset();
-  const TaskEntry none = {};
-  for (int i = 0; i < MAX_TASKS; i++) {
-    TaskList[i] = none;
-    GroupList[i] = none;
-    SavedList[i] = none;
-    RootTable[i] = 0;
-  }
+  ClearAllTables();
   Settings.Icon.Size = 2;
   sim::SetPsapi(true);
   LoadPsapi();

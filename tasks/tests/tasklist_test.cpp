@@ -10,18 +10,9 @@
 #include "platform/sim/sim.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
+#include "tasks/tests/tables.h"
 
 namespace {
-
-void ClearAllTables() {
-  const TaskEntry none = {};
-  for (int i = 0; i < MAX_TASKS; i++) {
-    TaskList[i] = none;
-    GroupList[i] = none;
-    SavedList[i] = none;
-    RootTable[i] = 0;
-  }
-}
 
 // PSAPI as start-up loads it, with nothing left from an earlier desktop.
 void FreshPsapi() {
