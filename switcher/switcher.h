@@ -42,3 +42,11 @@ extern int moveCount;
 
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void HideSwitcher(void);
+
+// Marks (marks.cpp). Every scan stops at the first entry whose window or
+// activation window is 0, or after MAX_TASKS entries.
+void ToggleMark(int kind); // toggles kind on the selected row, then sends SWM_NEXT
+int AnyMarked(void);
+void ClearMarks(void);
+void ExecuteMarks(void);   // carries the marks out in list order, then activates
+                           // the last maximize- or restore-marked window
