@@ -28,3 +28,9 @@ HICON GetTaskIcon(HWND window);
 BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size);
 
 int ToggleGrouping(int make, int* newIndex);
+
+// Titles (title.cpp), read without waiting on a thread that does not answer.
+// ReadWindowTitle fills buffer (size bytes, NUL-terminated, empty on failure)
+// and returns the number of characters; WindowTitleLength gives the length.
+int ReadWindowTitle(HWND window, char* buffer, int size);
+int WindowTitleLength(HWND window);
