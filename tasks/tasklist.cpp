@@ -33,6 +33,21 @@ static void ForgetSilentThreads(void) {
   silentCount = 0;
 }
 
+// The process of each entry listed by the current build, index for index
+// with TaskList. Every window of a process has that process's module path, so
+// the path is looked up once per process and copied for its further windows:
+// opening a process and asking its modules costs far more than the rest of a
+// window's tests together.
+static DWORD entryProcess[MAX_TASKS];
+
+// The entry below count that belongs to the process, or -1.
+static int EntryOfProcess(DWORD processId, int count) {
+  for (int i = 0; i < count && i < MAX_TASKS; i++) {
+    if (entryProcess[i] == processId) return i;
+  }
+  return -1;
+}
+
 // Longest owner chain followed; real chains are a few windows long, the limit
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536
@@ -172,16 +187,27 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   HICON icon = GetTaskIcon(related ? related : window);
   if (!icon) icon = LoadIconA(0, IDI_WINLOGO);
   entry->icon = icon;
+  // A window whose process is not known (0) looks its path up itself, which
+  // fails as it would for any such window.
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  int same = processId ? EntryOfProcess(processId, n) : -1;
   char path[MAX_PATH];
   path[0] = 0;
-  if (GetProcessModulePath(window, path, MAX_PATH)) {
-    path[MAX_PATH - 1] = 0;
+  if (same >= 0) {
+    const char* known = TaskList[same].modulePath;
     int i = 0;
-    for (; path[i]; i++) entry->modulePath[i] = path[i];
-    entry->modulePath[i] = 0;
+    for (; i < MAX_PATH - 1 && known[i]; i++) path[i] = known[i];
+    path[i] = 0;
+  } else if (GetProcessModulePath(window, path, MAX_PATH)) {
+    path[MAX_PATH - 1] = 0;
   } else {
-    entry->modulePath[0] = 0;
+    path[0] = 0;
   }
+  int i = 0;
+  for (; path[i]; i++) entry->modulePath[i] = path[i];
+  entry->modulePath[i] = 0;
+  entryProcess[n] = processId;
   entry->window = window;
   entry->activationWindow = window;
   return TRUE;

@@ -17,9 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// windows qualifying windows, every one of its own process; two executables
-// take turns so that grouping has something to gather.
-void MakeDesktop(int windows) {
+// windows qualifying windows; two executables take turns so that grouping has
+// something to gather. With ownProcesses every window has a process of its
+// own (the most module-path lookups a build can make), else the windows share
+// the two processes.
+void MakeDesktop(int windows, bool ownProcesses = false) {
   sim::Reset();
   ClearAllTables();
   Settings.Icon.Size = 2;
@@ -29,7 +31,10 @@ void MakeDesktop(int windows) {
   DWORD one = sim::AddProcess("C:\\Program Files\\One\\one.exe");
   DWORD two = sim::AddProcess("C:\\Program Files\\Two\\two.exe");
   for (int i = 0; i < windows; i++) {
-    sim::Window("App").Title("Window " + std::to_string(i)).Process(i % 2 ? two : one)
+    DWORD process = i % 2 ? two : one;
+    if (ownProcesses) process = sim::AddProcess(i % 2 ? "C:\\Program Files\\Two\\two.exe"
+                                                      : "C:\\Program Files\\One\\one.exe");
+    sim::Window("App").Title("Window " + std::to_string(i)).Process(process)
         .Icons(icon, icon).Add();
   }
   sim::ClearLog();
@@ -61,9 +66,10 @@ void Report(benchmark::State& state, double floor, double total) {
   state.counters["ratio"] = floor > 0 ? perIteration / floor : 0;
 }
 
+// range(0) windows, range(1) 1 when each has a process of its own.
 void BM_BuildTaskList(benchmark::State& state) {
   int windows = (int)state.range(0);
-  MakeDesktop(windows);
+  MakeDesktop(windows, state.range(1) != 0);
   double floor = FloorSeconds();
   double total = 0;
   for (auto _ : state) {
@@ -78,7 +84,10 @@ void BM_BuildTaskList(benchmark::State& state) {
   }
   Report(state, floor, total);
 }
-BENCHMARK(BM_BuildTaskList)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildTaskList)
+    ->Args({10, 0})->Args({100, 0})->Args({1000, 0})->Args({5000, 0})
+    ->Args({100, 1})->Args({1000, 1})->Args({5000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Narrowing a full list to one of its two applications and restoring it.
 void BM_ToggleGrouping(benchmark::State& state) {

@@ -314,6 +314,59 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   }
 }
 
+// Windows of one process share its path: the process is opened and asked
+// once per build, whatever the number of its windows and wherever they stand,
+// and every entry still carries its own process's path (empty for a process
+// that cannot be opened). A window that is not listed costs no lookup.
+TEST_F(TaskListTest, ModulePathIsLookedUpOncePerProcess) {
+  DWORD one = sim::AddProcess("C:\\Apps\\One.exe");
+  DWORD two = sim::AddProcess("D:\\Tools\\two.exe");
+  DWORD closed = sim::AddProcess("C:\\Apps\\Closed.exe", false);
+  DWORD hidden = sim::AddProcess("C:\\Apps\\Hidden.exe");
+  DWORD other = sim::AddThread(one);
+  struct Row {
+    DWORD process;
+    const char* path;
+  };
+  const Row rows[] = {
+      {one, "C:\\Apps\\One.exe"}, {two, "D:\\Tools\\two.exe"}, {closed, ""},
+      {one, "C:\\Apps\\One.exe"}, {closed, ""},                   {two, "D:\\Tools\\two.exe"},
+      {one, "C:\\Apps\\One.exe"},
+  };
+  sim::Window("App").Title("Not listed").Process(hidden).Hidden().Add();
+  std::vector<HWND> windows;
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+    sim::Window w("App");
+    w.Title("Window " + std::to_string(i));
+    // Another thread of the same process is the same process.
+    if (i == 3) w.Thread(other);
+    else w.Process(rows[i].process);
+    windows.push_back(w.Add());
+  }
+
+  for (int build = 0; build < 2; build++) {
+    SCOPED_TRACE(build);
+    sim::ClearLog();
+    ASSERT_EQ(BuildTaskList(), (int)windows.size());
+    EXPECT_EQ(Listed(), windows);
+    for (size_t i = 0; i < windows.size(); i++) {
+      SCOPED_TRACE(i);
+      EXPECT_STREQ(TaskList[i].modulePath, rows[i].path);
+    }
+    EXPECT_EQ(sim::LogOf({"OpenProcess"}),
+              (std::vector<std::string>{
+                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
+                      ", 0, " + std::to_string(one) + ")",
+                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
+                      ", 0, " + std::to_string(two) + ")",
+                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
+                      ", 0, " + std::to_string(closed) + ")",
+              }));
+    EXPECT_EQ(sim::LogOf({"EnumProcessModules"}).size(), 2u);
+    EXPECT_EQ(sim::OpenProcessHandles(), 0);
+  }
+}
+
 TEST_F(TaskListTest, LongModulePathIsCutAndTerminated) {
   std::string path = "C:\\";
   while (path.size() < 300) path += "deep\\";
