@@ -49,6 +49,17 @@ target_compile_options(nuvhost PRIVATE ${NUV_WARNINGS})
 target_link_options(nuvhost PRIVATE -static)
 target_link_libraries(nuvhost PRIVATE kernel32 user32)
 
+# The demo (tools/demo runs it): a program that drives the plug-in among
+# sample windows of its own, and a second application beside it.
+foreach(name nuvdemo nuvdemo_mail)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/host/demo/${name}.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${NUV_WARNINGS})
+  target_link_options(${name} PRIVATE -static)
+  target_link_libraries(${name} PRIVATE kernel32 user32 gdi32)
+endforeach()
+add_dependencies(nuvdemo nuvdemo_mail dist)
+
 # The conformance cases run in every Wine test program that wants them.
 file(GLOB NUV_CONFORMANCE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/conformance/*.cpp)
 if(NUV_CONFORMANCE_SOURCES)
