@@ -524,6 +524,37 @@ void ShowingInvalidates() {
   }
 }
 
+// A hidden window is never painted: InvalidateRect on it, UpdateWindow and
+// the message loop give no WM_PAINT; one that is invalid when it is hidden
+// has nothing left to paint. Shown again, it is painted once.
+void HiddenWindowIsNotPainted() {
+  for (int invalidBeforeHiding = 0; invalidBeforeHiding < 2; ++invalidBeforeHiding) {
+    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "hidden");
+    CHECK(window != NULL, "creation failed");
+    if (!window) return;
+    paintWatched = window;
+    paintCount = 0;
+    if (invalidBeforeHiding) {
+      ShowWindow(window, SW_SHOWNOACTIVATE);
+      UpdateWindow(window);
+      InvalidateRect(window, NULL, TRUE);
+      ShowWindow(window, SW_HIDE);
+      paintCount = 0;
+    } else {
+      CHECK(InvalidateRect(window, NULL, TRUE), "InvalidateRect failed");
+    }
+    CHECK(UpdateWindow(window), "UpdateWindow failed");
+    PumpWindow(window);
+    CHECK(paintCount == 0, "case %d: %d paints while hidden", invalidBeforeHiding, paintCount);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == 1, "case %d: %d paints once shown", invalidBeforeHiding, paintCount);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -543,6 +574,7 @@ int RunConformanceCases(void) {
   DeletingASelectedObject();
   ModuleFileNameTruncation();
   ShowingInvalidates();
+  HiddenWindowIsNotPainted();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -18,7 +18,11 @@ bool Drawable(const Win& w) {
 
 void Reshaped(Win& w, bool wasVisible, const RECT& before) {
   (void)before;
-  if (!Drawable(w)) return;
+  if (!Drawable(w)) {
+    // A hidden window has nothing to paint; showing it exposes all of it.
+    SetInvalid(w, false);
+    return;
+  }
   // What becomes visible is exposed: the whole window is to be painted.
   if (!wasVisible) SetInvalid(w, true);
 }
