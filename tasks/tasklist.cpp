@@ -33,6 +33,10 @@ static void ForgetSilentThreads(void) {
   silentCount = 0;
 }
 
+// The same memory for the other queries of one opening (the preview's).
+int IsSilentThread(DWORD thread) { return thread && IsSilent(thread); }
+void RememberSilentThread(DWORD thread) { RememberSilent(thread); }
+
 // The process of each entry listed by the current build, index for index
 // with TaskList. Every window of a process has that process's module path, so
 // the path is looked up once per process and copied for its further windows:
