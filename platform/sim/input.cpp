@@ -48,19 +48,6 @@ DWORD Sideless(DWORD vk) {
   }
 }
 
-DWORD Sided(DWORD vk, bool extended) {
-  switch (vk) {
-    case VK_SHIFT:
-      return VK_LSHIFT;
-    case VK_CONTROL:
-      return extended ? VK_RCONTROL : VK_LCONTROL;
-    case VK_MENU:
-      return extended ? VK_RMENU : VK_LMENU;
-    default:
-      return vk;
-  }
-}
-
 bool IsKeyUp(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
 
 std::string DescribeInput(const INPUT& input) {
@@ -135,7 +122,7 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
     const KEYBDINPUT& key = inputs[i].ki;
     bool up = (key.dwFlags & KEYEVENTF_KEYUP) != 0;
     bool extended = (key.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0;
-    DWORD vk = sim::Sided(key.wVk & 0xFF, extended);
+    DWORD vk = key.wVk & 0xFF;
     bool alt = sim::Keys().down[VK_MENU];
     bool control = sim::Keys().down[VK_CONTROL];
     UINT message;

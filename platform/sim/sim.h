@@ -216,9 +216,8 @@ LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 // inputs; a size other than sizeof(INPUT) or no array fails with
 // ERROR_INVALID_PARAMETER. Mouse and hardware inputs are counted and do
 // nothing; KEYEVENTF_UNICODE and KEYEVENTF_SCANCODE are not modelled (wVk is
-// used). The hook sees VK_MENU as VK_LMENU (VK_RMENU with
-// KEYEVENTF_EXTENDEDKEY), VK_SHIFT as VK_LSHIFT, VK_CONTROL as VK_LCONTROL
-// (VK_RCONTROL extended), flags LLKHF_INJECTED, LLKHF_UP for a key-up,
+// used). The hook sees the code as given (VK_MENU stays VK_MENU, as under
+// Wine; send VK_LMENU for the left Alt), flags LLKHF_INJECTED, LLKHF_UP for a key-up,
 // LLKHF_EXTENDED, and LLKHF_ALTDOWN when Alt is down (for Alt's own press,
 // not its release), as Windows reports them. The kind follows the key state
 // as the window system decides it: Alt's press is WM_SYSKEYDOWN (WM_KEYDOWN
