@@ -1,16 +1,84 @@
-// Keyboard and mouse hook procedures.
+// Keyboard and mouse hook procedures: HookState, which events become
+// switcher messages, which are swallowed and which pass on.
 #include "hooks/hooks.h"
 
 #include "host/host.h"
+#include "settings/settings.h"
+#include "switcher/switcher.h"
 
 int switchingActive;
 int shiftDown;
 
-// Until the switcher reads input, both hooks pass every event on.
+namespace {
+
+// Neither later hooks nor any window sees the event.
+const LRESULT SWALLOWED = 1;
+
+void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
+
+// What an Alt+key press means while switching: the built-in key of each
+// action first, then its configured key, in this fixed order; 0 for none.
+// A key byte is widened as signed, so 0x80 and above never match.
+UINT SwitchKeyMessage(LONG vk) {
+  if (vk == VK_DOWN) return SWM_NEXT;
+  if (vk == Settings.Key.Down) return SWM_NEXT;
+  if (vk == VK_UP) return SWM_PREV;
+  if (vk == Settings.Key.Up) return SWM_PREV;
+  if (vk == VK_ESCAPE) return SWM_CANCEL;
+  if (vk == Settings.Key.Escape) return SWM_CANCEL;
+  if (vk == Settings.Key.Close) return SWM_MARK_CLOSE;
+  if (vk == Settings.Key.Minimize) return SWM_MARK_MINIMIZE;
+  if (vk == Settings.Key.Maximize) return SWM_MARK_MAXIMIZE;
+  if (vk == Settings.Key.Restore) return SWM_MARK_RESTORE;
+  if (vk == Settings.Key.Foreground) return SWM_MARK_FOREGROUND;
+  if (vk == Settings.Key.Gather) return SWM_GATHER;
+  return 0;
+}
+
+}  // namespace
+
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code != HC_ACTION) return CallNextHookEx(keyboardHook, code, wParam, lParam);
+
+  const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
+  DWORD vk = event->vkCode;
+  DWORD altDown = event->flags & LLKHF_ALTDOWN;
+
+  if (wParam == WM_SYSKEYDOWN) {
+    if (vk == VK_TAB && altDown) {
+      Post(shiftDown ? SWM_BACK : SWM_NEXT);
+      switchingActive = 1;
+      return SWALLOWED;
+    }
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) shiftDown = 1;
+  } else if (wParam == WM_KEYUP || wParam == WM_SYSKEYUP) {
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) {
+      shiftDown = 0;
+    } else if (vk == VK_LMENU || vk == VK_RMENU) {
+      // Every Alt release ends the switch; the key itself goes on.
+      Post(SWM_COMMIT);
+      switchingActive = 0;
+      return CallNextHookEx(keyboardHook, code, wParam, lParam);
+    }
+  }
+
+  if (switchingActive && wParam == WM_SYSKEYDOWN && altDown) {
+    // The switcher's own mask key goes on to the program in front, so that
+    // it does not see a lone Alt (mask.cpp).
+    if ((event->flags & LLKHF_INJECTED) && vk == MASK_KEY)
+      return CallNextHookEx(keyboardHook, code, wParam, lParam);
+    UINT message = SwitchKeyMessage((LONG)vk);
+    if (message) Post(message);
+    return SWALLOWED;
+  }
   return CallNextHookEx(keyboardHook, code, wParam, lParam);
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  return CallNextHookEx(mouseHook, code, wParam, lParam);
+  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL)
+    return CallNextHookEx(mouseHook, code, wParam, lParam);
+  // Toward the user (negative) is down the list; away, or no turn at all, up.
+  SHORT delta = (SHORT)HIWORD(((const MSLLHOOKSTRUCT*)lParam)->mouseData);
+  Post(delta < 0 ? SWM_NEXT : SWM_BACK);
+  return SWALLOWED;
 }

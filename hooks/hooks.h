@@ -15,6 +15,9 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 // open its menu bar. The switcher calls MaskLoneAlt on its own thread for
 // every SWM_NEXT and SWM_BACK; it injects one press and release of an
 // unassigned key once per Alt hold. EndLoneAltMask, called for every
-// SWM_COMMIT (Alt released), arms it for the next hold.
+// SWM_COMMIT (Alt released), arms it for the next hold. The keyboard hook
+// passes exactly that injected key on.
+#define MASK_KEY 0xE8  // a virtual-key code that no key and no layout uses
+
 void MaskLoneAlt(void);
 void EndLoneAltMask(void);

@@ -45,6 +45,10 @@ void Validate(HWND window);                 // BeginPaint/EndPaint empty it
 bool IsHung(HWND window);
 void CountUnboundedWait();                  // a wait that would never end
 
+// Implemented by the input part: a keyboard event the low-level chain did not
+// swallow updates the key state and reaches the program in front.
+void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

@@ -299,15 +299,18 @@ int HookCount(int type) {
   return n;
 }
 
-LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags) {
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code) {
   KBDLLHOOKSTRUCT event{vkCode, 0, flags, W().now, 0};
-  return RunChain(WH_KEYBOARD_LL, 0, HC_ACTION, message, reinterpret_cast<LPARAM>(&event),
-                  "KBDLLHOOKSTRUCT");
+  LRESULT result = RunChain(WH_KEYBOARD_LL, 0, code, message, reinterpret_cast<LPARAM>(&event),
+                            "KBDLLHOOKSTRUCT");
+  // What no hook swallowed goes on to the program in front (input.cpp).
+  if (result == 0) internal::KeyPassed(message, vkCode, flags);
+  return result;
 }
 
-LRESULT MouseEvent(UINT message, DWORD mouseData) {
+LRESULT MouseEvent(UINT message, DWORD mouseData, int code) {
   MSLLHOOKSTRUCT event{{0, 0}, mouseData, 0, W().now, 0};
-  return RunChain(WH_MOUSE_LL, 0, HC_ACTION, message, reinterpret_cast<LPARAM>(&event),
+  return RunChain(WH_MOUSE_LL, 0, code, message, reinterpret_cast<LPARAM>(&event),
                   "MSLLHOOKSTRUCT");
 }
 

@@ -194,9 +194,39 @@ int HookCount(int type);
 // Calls the installed chain as the window system would and returns its result:
 // newest hook first, each low-level hook on the thread that installed it.
 // The structure's time is Now(); mouseData as in MSLLHOOKSTRUCT (wheel delta
-// in the high word).
-LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags);
-LRESULT MouseEvent(UINT message, DWORD mouseData);
+// in the high word). The window system itself only ever passes HC_ACTION.
+// A key event whose chain result is 0 (no hook swallowed it; also with no
+// hook at all) goes on as the key input below says; a mouse event goes nowhere.
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code = HC_ACTION);
+LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
+
+// ---- Key input after the hooks (input.cpp) ---------------------------------
+
+// A key event that passes the low-level chain (KeyEvent or SendInput) updates
+// the key state and is posted to the foreground window, in its thread's queue
+// when it has a procedure, as the window message of the event's kind (the
+// kind is not changed) with wParam the key without its side (VK_LMENU and
+// VK_RMENU as VK_MENU, likewise Shift and Control) and lParam repeat count 1,
+// bit 24 for LLKHF_EXTENDED, bit 29 for LLKHF_ALTDOWN, bits 30 and 31 for a
+// key-up. No character messages are made. A swallowed event changes nothing.
+// With no foreground window the event only changes the key state.
+//
+// SendInput runs the low-level chain for each keyboard input at once, on the
+// hook's thread, before it returns (as Wine does), and returns the number of
+// inputs; a size other than sizeof(INPUT) or no array fails with
+// ERROR_INVALID_PARAMETER. Mouse and hardware inputs are counted and do
+// nothing; KEYEVENTF_UNICODE and KEYEVENTF_SCANCODE are not modelled (wVk is
+// used). The hook sees the code as given (VK_MENU stays VK_MENU, as under
+// Wine; send VK_LMENU for the left Alt), flags LLKHF_INJECTED, LLKHF_UP for a key-up,
+// LLKHF_EXTENDED, and LLKHF_ALTDOWN when Alt is down (for Alt's own press,
+// not its release), as Windows reports them. The kind follows the key state
+// as the window system decides it: Alt's press is WM_SYSKEYDOWN (WM_KEYDOWN
+// with Control down); Alt's release is WM_SYSKEYUP when no other key went
+// down since Alt's press, else WM_KEYUP; F10, and any key while Alt is down
+// and Control is not, gives WM_SYSKEYDOWN / WM_SYSKEYUP; everything else
+// WM_KEYDOWN / WM_KEYUP.
+std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
+bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 
 // ---- Painting ----------------------------------------------------------------
 
