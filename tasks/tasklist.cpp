@@ -107,7 +107,11 @@ static HICON QueryIcon(HWND window, WPARAM kind) {
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    RememberSilent(GetWindowThreadProcessId(window, 0));
+    // Only a thread that let the wait run out is remembered. A query refused
+    // at once (by a program of a higher integrity level, or one that Wine
+    // does not carry across processes) costs nothing to repeat, and the
+    // thread still answers: the preview must not take it for hung.
+    if (GetLastError() == ERROR_TIMEOUT) RememberSilent(GetWindowThreadProcessId(window, 0));
     return 0;
   }
   return (HICON)answer;
