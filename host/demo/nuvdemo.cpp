@@ -342,30 +342,35 @@ int main(int argc, char** argv) {
   Check(Post(SWM_CANCEL) && !IsWindowVisible(switcher) && !IsWindowVisible(preview),
         "Escape hides the list");
 
-  // 4. Open again, walk to the mail application's inbox and gather its
-  //    windows.
+  // 4. Open again, walk to the sales chart and narrow the list to its
+  //    application, the demo's own windows. (Wine's PrintWindow cannot draw
+  //    into a device context of another process, so only these have a
+  //    thumbnail with content under Wine.)
   list = Predict();
   expected = OpeningSelection(&list);
   Check(Post(SWM_NEXT) && ListShownWithRows(list.count), "Alt+Tab shows the list again");
-  int target = RowOf(&list, inbox);
+  HWND chart = FindTitled("Sales chart - Q3");
+  int target = RowOf(&list, chart);
   int steps = 0;
   while (expected != target && steps < list.count) {
     Post(SWM_NEXT);
     expected = (expected + 1) % list.count;
     steps++;
   }
-  Check(expected == target && target >= 0, "the selection reaches \"Mail - Inbox\"");
-  Check(Post(SWM_GATHER) && ListShownWithRows(2), "the list narrowed to the mail application");
+  Check(expected == target && target >= 0, "the selection reaches \"Sales chart - Q3\"");
+  Check(Post(SWM_GATHER) && ListShownWithRows(DEMO_COUNT),
+        "the list narrowed to the demo's own %d windows", DEMO_COUNT);
   PumpFor(PREVIEW_WAIT_MS);
+  Check(PreviewBesideList(preview), "the thumbnail of \"Sales chart - Q3\" beside the list");
   Check(Capture("grouped"), "screenshot grouped.png");
 
   // 5. Alt released: the selected window comes to the front.
   Check(Post(SWM_COMMIT) && !IsWindowVisible(switcher), "releasing Alt hides the list");
   DWORD start = GetTickCount();
-  while (GetForegroundWindow() != inbox && GetTickCount() - start < 3000) PumpFor(50);
+  while (GetForegroundWindow() != chart && GetTickCount() - start < 3000) PumpFor(50);
   HWND front = GetForegroundWindow();
   Say("front: %s\n", TitleOf(front, title, sizeof title));
-  Check(front == inbox, "\"Mail - Inbox\" came to the front");
+  Check(front && front == chart, "\"Sales chart - Q3\" came to the front");
   Check(SamplesIntact(samples, sampleCount), "no window was closed or minimized");
 
   // Shut down as the host does.
