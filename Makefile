@@ -5,7 +5,7 @@ BUILD := build
 DIST := $(abspath $(BUILD)/dist)
 CMAKE_BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all native asan cross deps test test-native test-asan test-wine demo bench clean
+.PHONY: all native asan cross deps test test-native test-asan test-wine demo bench bench-wine clean
 
 all: native asan cross
 
@@ -53,6 +53,11 @@ demo: deps
 bench: native
 	@if [ -x $(BUILD)/native/nuv_bench ]; then $(BUILD)/native/nuv_bench; \
 	else echo "no benchmarks built"; fi
+
+# Open and move latency on the real window system, under Wine (not a test).
+bench-wine: deps
+	$(MAKE) cross
+	tools/wine-tier --run wine $(BUILD)/cross/open_bench.exe
 
 clean:
 	rm -rf $(BUILD)

@@ -113,6 +113,17 @@ foreach(source ${NUV_WINE_HELPERS})
   list(APPEND NUV_HELPER_TARGETS ${NUV_LAST_PROGRAM})
 endforeach()
 
+# <dir>/wine/*_bench.cpp: benchmark programs on the real window system, built
+# beside the tests and run by `make bench-wine`, never by ctest.
+set(NUV_WINE_BENCHES)
+foreach(dir ${NUV_SUBSYSTEMS} platform)
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/wine/*_bench.cpp)
+  list(APPEND NUV_WINE_BENCHES ${found})
+endforeach()
+foreach(source ${NUV_WINE_BENCHES})
+  nuv_wine_program(${source})
+endforeach()
+
 foreach(source ${NUV_WINE_TESTS})
   nuv_wine_program(${source})
   if(NUV_HELPER_TARGETS)
