@@ -90,9 +90,13 @@ static int IsDialogClass(HWND window) {
 static HICON QueryIcon(HWND window, WPARAM kind) {
   if (silentCount > 0 && IsSilent(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
+  SetLastError(0);
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    RememberSilent(GetWindowThreadProcessId(window, 0));
+    // Only a wait that ran out counts: a send refused at once (some window
+    // systems do not pass WM_GETICON between processes at all) cost nothing
+    // and says nothing about the thread.
+    if (GetLastError() == ERROR_TIMEOUT) RememberSilent(GetWindowThreadProcessId(window, 0));
     return 0;
   }
   return (HICON)answer;

@@ -303,6 +303,21 @@ TEST_F(Preview, HungSelectedWindowIsNotCapturedNorWaitedFor) {
   EXPECT_TRUE(IsWindowVisible(PreviewWindow));
 }
 
+// A probe refused at once (a program the system protects) makes no capture
+// either, but is no wait: the next paint asks again.
+TEST_F(Preview, RefusedWindowIsNotCapturedButAskedAgain) {
+  sim::RefuseSends(b, 5);  // ERROR_ACCESS_DENIED
+  desk::Send(SWM_NEXT);
+  sim::ClearLog();
+  Wait(500);
+  InvalidateRect(SwitcherWindow, nullptr, FALSE);
+  UpdateWindow(SwitcherWindow);
+  EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA", "PrintWindow", "ShowWindow"}),
+            (Calls{"SendMessageTimeoutA(B, 0, 0, 1, 2, 100)", "ShowWindow(NuvPV, 0)",
+                   "SendMessageTimeoutA(B, 0, 0, 1, 2, 100)", "ShowWindow(NuvPV, 0)"}));
+  EXPECT_FALSE(IsWindowVisible(PreviewWindow));
+}
+
 // A thread that already failed the task list's icon query in this opening is
 // not asked again for the preview.
 TEST_F(Preview, ThreadSilentSinceTheBuildIsNotAsked) {

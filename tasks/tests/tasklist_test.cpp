@@ -441,6 +441,22 @@ TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
   EXPECT_EQ(TaskList[3].icon, own);
 }
 
+// A send refused at once (a program the system protects, or a window system
+// that passes no WM_GETICON between processes) cost no wait: the thread is
+// still asked for its other windows, and the preview may still ask it.
+TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
+  DWORD guarded = sim::AddThread(sim::AddProcess("C:\\Apps\\guarded.exe"));
+  HICON own = sim::NewIcon("own");
+  for (const char* name : {"one", "two"}) {
+    HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Icons(own, own).Add();
+    sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
+  }
+  ASSERT_EQ(BuildTaskList(), 2);
+  EXPECT_EQ(IconQueriesTo("one"), 1);
+  EXPECT_EQ(IconQueriesTo("two"), 1);
+  EXPECT_FALSE(IsSilentThread(guarded));
+}
+
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
   HWND top = sim::Window("App").Name("top").Title("Top").Add();
   for (int i = 2; i < MAX_TASKS; i++) sim::Window("Idle").Title("Idle").Hidden().Add();
