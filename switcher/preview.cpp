@@ -29,11 +29,14 @@ static int TargetAnswers(HWND target) {
   DWORD thread = GetWindowThreadProcessId(target, 0);
   if (IsSilentThread(thread)) return 0;
   DWORD_PTR result = 0;
+  SetLastError(0);
   if (SendMessageTimeoutA(target, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, PREVIEW_QUERY_TIMEOUT_MS,
                           &result)) {
     return 1;
   }
-  RememberSilentThread(thread);
+  // Refused at once (a window gone, or of a program the system protects):
+  // not captured either, but asking again costs nothing.
+  if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
   return 0;
 }
 
@@ -41,9 +44,10 @@ static HICON LargeIcon(HWND target) {
   DWORD thread = GetWindowThreadProcessId(target, 0);
   DWORD_PTR icon = 0;
   if (!IsSilentThread(thread)) {
+    SetLastError(0);
     if (!SendMessageTimeoutA(target, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG,
                              PREVIEW_QUERY_TIMEOUT_MS, &icon)) {
-      RememberSilentThread(thread);
+      if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
       icon = 0;
     }
   }

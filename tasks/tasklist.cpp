@@ -105,12 +105,12 @@ static int IsDialogClass(HWND window) {
 static HICON QueryIcon(HWND window, WPARAM kind) {
   if (silentCount > 0 && IsSilent(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
+  SetLastError(0);
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    // Only a thread that let the wait run out is remembered. A query refused
-    // at once (by a program of a higher integrity level, or one that Wine
-    // does not carry across processes) costs nothing to repeat, and the
-    // thread still answers: the preview must not take it for hung.
+    // Only a wait that ran out counts: a send refused at once (some window
+    // systems do not pass WM_GETICON between processes at all) cost nothing
+    // and says nothing about the thread.
     if (GetLastError() == ERROR_TIMEOUT) RememberSilent(GetWindowThreadProcessId(window, 0));
     return 0;
   }

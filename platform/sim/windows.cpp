@@ -848,8 +848,6 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
       sim::state::LinkAfter(*w, insertAfter);
     }
   }
-  // Showing a hidden window makes all of it invalid.
-  if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) sim::state::SetInvalid(*w, true);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) {
     w->style &= ~WS_VISIBLE;

@@ -273,4 +273,31 @@ INSTANTIATE_TEST_SUITE_P(Switcher, Handlers, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+// The foreground window counts as listed through its owner chain: a dialog
+// of the first listed window puts the selection on the row after it.
+TEST(SwitcherSelection, ForegroundOwnedByAListedWindow) {
+  desk::Start();
+  std::vector<HWND> w = desk::Lay("A B C");
+  HWND dialog = sim::Window("#32770").Title("Save").Owner(w[0]).Process(
+      sim::ThreadProcess(GetWindowThreadProcessId(w[0], nullptr))).Add();
+  sim::SetForeground(dialog);
+  EXPECT_EQ(BuildTaskList(), 3);
+  EXPECT_TRUE(IsForegroundListed(dialog));
+  EXPECT_FALSE(IsForegroundListed(nullptr));
+  EXPECT_EQ(InitialSelection(), 1);
+  sim::SetForeground(nullptr);
+  EXPECT_EQ(InitialSelection(), 0);
+  ClearTaskList();
+  EXPECT_FALSE(IsForegroundListed(w[0]));
+  desk::Stop();
+}
+
+// Messages the switcher does not handle get the default handling's answer.
+TEST(SwitcherSelection, UnhandledMessagesReturnTheDefaultAnswer) {
+  desk::Start();
+  EXPECT_EQ(desk::Send(WM_GETTEXTLENGTH), 3);  // "Nuv"
+  EXPECT_EQ(desk::Send(SWM_CANCEL), 0);
+  desk::Stop();
+}
+
 }  // namespace

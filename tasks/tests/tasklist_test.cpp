@@ -494,25 +494,20 @@ TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
   EXPECT_EQ(TaskList[3].icon, own);
 }
 
-// A query that fails at once is no sign of a hung thread: the thread is asked
-// again for its other icon and is not remembered as silent (which would keep
-// the preview from its windows); one whose wait ran out is.
-TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForSilence) {
-  Settings.Icon.Size = 1;
-  DWORD refusing = sim::AddThread(sim::AddProcess("C:\\Apps\\Admin.exe"));
-  DWORD stuck = sim::AddThread(sim::AddProcess("C:\\Apps\\Stuck.exe"));
-  HWND refused = sim::Window("App").Name("refused").Title("Refused").Thread(refusing).Add();
-  HWND hung = sim::Window("App").Name("hung").Title("Hung").Thread(stuck).Add();
-  sim::RefuseSends(refused, 5);  // ERROR_ACCESS_DENIED
-  sim::SetHung(hung, true);
-
-  DWORD start = sim::Now();
+// A send refused at once (a program the system protects, or a window system
+// that passes no WM_GETICON between processes) cost no wait: the thread is
+// still asked for its other windows, and the preview may still ask it.
+TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
+  DWORD guarded = sim::AddThread(sim::AddProcess("C:\\Apps\\guarded.exe"));
+  HICON own = sim::NewIcon("own");
+  for (const char* name : {"one", "two"}) {
+    HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Icons(own, own).Add();
+    sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
+  }
   ASSERT_EQ(BuildTaskList(), 2);
-  EXPECT_EQ(IconQueriesTo("refused"), 2);
-  EXPECT_EQ(IconQueriesTo("hung"), 1);
-  EXPECT_LE(sim::Now() - start, 100u);
-  EXPECT_EQ(IsSilentThread(refusing), 0);
-  EXPECT_EQ(IsSilentThread(stuck), 1);
+  EXPECT_EQ(IconQueriesTo("one"), 1);
+  EXPECT_EQ(IconQueriesTo("two"), 1);
+  EXPECT_FALSE(IsSilentThread(guarded));
 }
 
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
