@@ -17,8 +17,10 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # No static constructors, exceptions or thread-safe statics: the DLL has no
 # C runtime start-up and no C++ runtime. No -fdata-sections: with it the
 # zero-filled task tables land in .data and would be stored in the file.
+# Floating point in SSE2 registers, as on x86-64: the x87 unit would compute
+# the preview's scale in extended precision and truncate differently.
 set(NUV_PRODUCT_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics
-    -fno-asynchronous-unwind-tables -ffunction-sections -Os)
+    -fno-asynchronous-unwind-tables -ffunction-sections -Os -msse2 -mfpmath=sse)
 
 # White-box tests link this and call internal functions against the real
 # window system.

@@ -1,7 +1,11 @@
 // The switcher window procedure, its state, and showing and hiding the list.
 #include "switcher/switcher.h"
 
+#include "activation/activation.h"
+#include "hooks/hooks.h"
 #include "host/host.h"
+#include "settings/settings.h"
+#include "tasks/tasks.h"
 
 int selection;
 int previousSelection;
@@ -10,6 +14,39 @@ int grouped;
 int previewReady;
 int mouseTracking;
 int moveCount;
+
+// The window is rows x RowPitch + 8 high.
+#define VERTICAL_MARGIN 8
+// A client y above this hits no row.
+#define TOP_DEAD_ZONE 3
+// Longest owner chain followed; real chains are a few windows long, the limit
+// only keeps a corrupt chain from looping.
+#define MAX_OWNER_DEPTH 65536
+
+long long IconSide(void) { return (long long)Settings.Icon.Size * 16; }
+
+long long RowPitch(void) { return IconSide() + 4; }
+
+int ClampToInt(long long value) {
+  if (value > 2147483647LL) return 2147483647;
+  if (value < -2147483647LL - 1) return -2147483647 - 1;
+  return (int)value;
+}
+
+// ---- Showing and hiding ------------------------------------------------------
+
+void ShowSwitcher(int rows) {
+  int cx = GetSystemMetrics(SM_CXSCREEN);
+  int cy = GetSystemMetrics(SM_CYSCREEN);
+  long long listHeight = (long long)rows * RowPitch() + VERTICAL_MARGIN;
+  // Signed divisions, truncated toward zero; the height is not limited to the
+  // screen.
+  long long x = ((long long)cx - Settings.Window.Width) / 2;
+  long long y = ((long long)cy - listHeight) / 2;
+  SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), Settings.Window.Width,
+               ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
+}
 
 void HideSwitcher(void) {
   ShowWindow(SwitcherWindow, SW_HIDE);
@@ -20,8 +57,258 @@ void HideSwitcher(void) {
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
 }
 
+// The whole client area is drawn at the next WM_PAINT; the class background
+// is not erased, so the rows a partial paint leaves alone keep their pixels.
+static void Repaint(void) { InvalidateRect(SwitcherWindow, 0, FALSE); }
+
+static void RepaintNow(void) {
+  Repaint();
+  UpdateWindow(SwitcherWindow);
+}
+
+// ---- Rows and selection ------------------------------------------------------
+
+int RowFromY(int y) {
+  if (y < TOP_DEAD_ZONE) return -1;
+  // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
+  // from a negative Icon.Size gives rows <= 0, which callers treat as none
+  // when below 0.
+  return (int)((long long)y / RowPitch());
+}
+
+int IsForegroundListed(HWND window) {
+  if (!TaskList[0].window) return 0;
+  // Each window of the owner chain is compared with every listed entry; the
+  // chain is walked once rather than once per entry, with the same answer.
+  HWND link = window;
+  for (int depth = 0; link && depth < MAX_OWNER_DEPTH; depth++) {
+    for (int i = 0; i < MAX_TASKS && TaskList[i].window; i++) {
+      if (TaskList[i].window == link) return 1;
+    }
+    link = GetWindow(link, GW_OWNER);
+  }
+  return 0;
+}
+
+int InitialSelection(void) {
+  if (!IsForegroundListed(GetForegroundWindow())) return 0;
+  // Enumeration lists topmost windows first: k counts those above the first
+  // window that is not topmost, or above the foreground window.
+  int k = 0;
+  while (k < MAX_TASKS) {
+    HWND window = TaskList[k].window;
+    if (!window) break;
+    if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) break;
+    if (window == GetForegroundWindow()) break;
+    k++;
+  }
+  int n = CountTasks();
+  return k + 1 < n ? k + 1 : k - 1;
+}
+
+// An opening that found exactly one window: it is brought forward at once and
+// the list is not shown.
+static void ActivateOnlyWindow(void) {
+  HideSwitcher();
+  selection = 0;
+  ActivateWindow(TaskList[0].activationWindow);
+}
+
+static void StepForward(void) {
+  int count = CountTasks();
+  previousSelection = selection;
+  selection = selection + 1 >= count ? 0 : selection + 1;
+  RepaintNow();
+}
+
+static void StepBack(void) {
+  int count = CountTasks();
+  previousSelection = selection;
+  selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
+  RepaintNow();
+}
+
+// A row under the pointer that the selection may move to: any r below 0 is
+// no row, and rows past the list are never taken.
+static int IsOtherListedRow(int r) { return r >= 0 && r != selection && r < CountTasks(); }
+
+static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
+
+// ---- Handlers, in the order of the message table -----------------------------
+
+static void OnNext(void) {
+  MaskLoneAlt();
+  mouseTracking = 0;
+  if (painted) {
+    StepForward();
+    return;
+  }
+  moveCount = 0;
+  previousSelection = -1;
+  int n = BuildTaskList();
+  if (n == 1) {
+    ActivateOnlyWindow();
+  } else if (n >= 2) {
+    selection = InitialSelection();
+    ShowSwitcher(n);
+    UpdateWindow(SwitcherWindow);
+  }
+}
+
+static void OnCommit(void) {
+  EndLoneAltMask();
+  if (!painted) return;
+  HideSwitcher();
+  if (AnyMarked()) {
+    ExecuteMarks();
+  } else if (selection >= 0 && selection < MAX_TASKS) {
+    ActivateWindow(TaskList[selection].activationWindow);
+  }
+  selection = 0;
+}
+
+static void OnPrev(void) {
+  if (painted) StepBack();
+}
+
+static void OnBack(void) {
+  MaskLoneAlt();
+  if (painted) {
+    StepBack();
+    return;
+  }
+  int n = BuildTaskList();
+  if (n == 1) {
+    ActivateOnlyWindow();
+  } else if (n >= 2) {
+    selection = CountTasks() - 1;
+    previousSelection = -1;
+    ShowSwitcher(n);
+    UpdateWindow(SwitcherWindow);
+  }
+}
+
+static void OnCancel(void) {
+  HideSwitcher();
+  selection = 0;
+  ClearMarks();
+}
+
+static void OnShowValue(WPARAM value) {
+  char text[32];
+  wsprintfA(text, "%d", (int)value);
+  MessageBoxA(0, text, "Nuv", MB_OK);
+}
+
+static void OnMark(int kind) {
+  if (painted) ToggleMark(kind);
+}
+
+static void OnGather(void) {
+  int index = selection;
+  int n = ToggleGrouping(grouped ? 0 : 1, &index);
+  if (n <= 0) return;
+  selection = index >= 0 && index < n ? index : 0;
+  ShowSwitcher(n);
+  painted = 0;
+  // A list of as many rows as the one shown changes no geometry, so nothing
+  // would be invalid and UpdateWindow would paint nothing.
+  Repaint();
+  UpdateWindow(SwitcherWindow);
+  grouped = !grouped;
+}
+
+static void OnMouseMove(LPARAM lParam) {
+  if (!Settings.Mouse.Enable && !mouseTracking) return;
+  if (moveCount < 2147483647) moveCount++;
+  if (moveCount < MOVE_THRESHOLD) return;
+  int r = MouseRow(lParam);
+  if (!IsOtherListedRow(r)) return;
+  previousSelection = selection;
+  selection = r;
+  Repaint();
+}
+
+static void OnButtonDown(LPARAM lParam) {
+  int r = MouseRow(lParam);
+  if (!IsOtherListedRow(r)) return;
+  mouseTracking = 1;
+  moveCount = MOVE_THRESHOLD;
+  previousSelection = selection;
+  selection = r;
+  Repaint();
+}
+
+static void OnButtonUp(LPARAM lParam) {
+  int r = MouseRow(lParam);
+  if (r < 0) return;
+  // A release below the last row activates nothing, but still hides.
+  if (r < CountTasks()) {
+    selection = r;
+    RestoreAndForeground(TaskList[r].window);
+  }
+  selection = 0;
+  HideSwitcher();
+  ClearMarks();
+}
+
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The list's commands come with the switcher's own work; until then every
-  // message takes the default handling.
-  return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
+      PaintSwitcher(window);
+      return 0;
+    case WM_TIMER:
+      OnSwitcherTimer(wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnButtonDown(lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      OnButtonUp(lParam);
+      return 0;
+    case SWM_NEXT:
+      OnNext();
+      return 0;
+    case SWM_COMMIT:
+      OnCommit();
+      return 0;
+    case SWM_PREV:
+      OnPrev();
+      return 0;
+    case SWM_BACK:
+      OnBack();
+      return 0;
+    case SWM_CANCEL:
+      OnCancel();
+      return 0;
+    case SWM_SHOW_VALUE:
+      OnShowValue(wParam);
+      return 0;
+    case SWM_MARK_CLOSE:
+      OnMark(MARK_CLOSE);
+      return 0;
+    case SWM_MARK_MINIMIZE:
+      OnMark(MARK_MINIMIZE);
+      return 0;
+    case SWM_MARK_MAXIMIZE:
+      OnMark(MARK_MAXIMIZE);
+      return 0;
+    case SWM_MARK_RESTORE:
+      OnMark(MARK_RESTORE);
+      return 0;
+    case SWM_MARK_FOREGROUND:
+      OnMark(MARK_FOREGROUND);
+      return 0;
+    case SWM_GATHER:
+      OnGather();
+      return 0;
+    case SWM_QUIT:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
 }

@@ -41,7 +41,35 @@ extern int mouseTracking;
 extern int moveCount;
 
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ShowSwitcher(int rows);
 void HideSwitcher(void);
+int RowFromY(int y);          // y: client coordinate 0..65535; -1 above the first row
+int IsForegroundListed(HWND window);
+int InitialSelection(void);
+
+// Row geometry from Icon.Size, in 64 bits so that no setting value overflows:
+// the icon side S = Icon.Size x 16 and the row pitch S + 4.
+long long IconSide(void);
+long long RowPitch(void);
+// A 64-bit coordinate or size brought into the range a Win32 call takes.
+int ClampToInt(long long value);
+
+// Painting (paint.cpp): the WM_PAINT case, complete or partial as `painted`
+// says, and one row. Every device context and GDI object made is released
+// before it returns, and the window is left validated.
+void PaintSwitcher(HWND window);
+void PaintRow(HDC dc, int row, HBRUSH background);
+
+// The preview (preview.cpp): the WM_TIMER case and the thumbnail drawn
+// beside the selected row.
+void OnSwitcherTimer(UINT_PTR id);
+void DrawPreview(HWND target, int row);
+// Renders target with its frame into a new memory DC and bitmap. Whatever was
+// made is handed back, also on failure, for DeleteDC and DeleteObject.
+int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect);
+// The thumbnail size for a captured width and height (the window rectangle
+// plus one each way), limited in its larger dimension.
+void PreviewSize(long long width, long long height, int* previewWidth, int* previewHeight);
 
 // Marks (marks.cpp). Every scan stops at the first entry whose window or
 // activation window is 0, or after MAX_TASKS entries.

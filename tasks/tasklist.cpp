@@ -33,6 +33,10 @@ static void ForgetSilentThreads(void) {
   silentCount = 0;
 }
 
+// The same memory for the other queries of one opening (the preview's).
+int IsSilentThread(DWORD thread) { return thread && IsSilent(thread); }
+void RememberSilentThread(DWORD thread) { RememberSilent(thread); }
+
 // Longest owner chain followed; real chains are a few windows long, the limit
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536

@@ -16,15 +16,39 @@ HINSTANCE CaseInstance() {
 #endif
 }
 
-// The window whose WM_PAINT messages are counted, and the count.
+// The same procedure with CS_HREDRAW | CS_VREDRAW.
+const char kRedrawClassName[] = "NuvConformanceRedraw";
+
+// The window whose WM_PAINT messages are counted, and the count. With
+// paintValidates 0 the procedure answers WM_PAINT without validating.
 HWND paintWatched = NULL;
 int paintCount = 0;
+int paintValidates = 1;
+
+// What the procedure saw of WM_PRINT and WM_PRINTCLIENT. On WM_PRINTCLIENT it
+// draws its client area into the DC given, filled with the highlight colour.
+int printCount = 0;
+int printClientCount = 0;
+HDC printClientDC = NULL;
 
 LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+    if (paintValidates) {
+      PAINTSTRUCT ps;
+      if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+    }
     if (window == paintWatched) ++paintCount;
+    return 0;
+  }
+  if (message == WM_PRINT && window == paintWatched) ++printCount;
+  if (message == WM_PRINTCLIENT && window == paintWatched) {
+    ++printClientCount;
+    printClientDC = (HDC)wParam;
+    HGDIOBJ oldBrush = SelectObject(printClientDC, GetSysColorBrush(COLOR_HIGHLIGHT));
+    RECT client;
+    GetClientRect(window, &client);
+    Rectangle(printClientDC, 0, 0, client.right, client.bottom);
+    SelectObject(printClientDC, oldBrush);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -36,10 +60,16 @@ bool RegisterCaseClass() {
   wc.lpfnWndProc = CaseWindowProc;
   wc.hInstance = CaseInstance();
   wc.lpszClassName = kClassName;
+  if (!RegisterClassA(&wc)) return false;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpszClassName = kRedrawClassName;
   return RegisterClassA(&wc) != 0;
 }
 
-void UnregisterCaseClass() { UnregisterClassA(kClassName, CaseInstance()); }
+void UnregisterCaseClass() {
+  UnregisterClassA(kClassName, CaseInstance());
+  UnregisterClassA(kRedrawClassName, CaseInstance());
+}
 
 HWND CreateCaseWindow(DWORD exStyle, DWORD style, HWND parent, const char* title) {
   return CreateWindowExA(exStyle, kClassName, title, style, 10, 10, 120, 80, parent, NULL,
@@ -575,6 +605,86 @@ void SynthesizedKeys() {
   UnregisterClassA(className, CaseInstance());
 }
 
+// ---- Painting as the window system asks for it --------------------------------
+
+// Retrieves and dispatches the window's queued messages as a message loop
+// does, until none is left (at most 64); gives how many there were.
+int PumpWindow(HWND window) {
+  int count = 0;
+  MSG msg;
+  while (count < 64 && PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+    DispatchMessageA(&msg);
+    ++count;
+  }
+  return count;
+}
+
+// Showing a hidden window invalidates it. SetWindowPos with SWP_SHOWWINDOW |
+// SWP_NOACTIVATE and HWND_TOPMOST shows a popup topmost without activating
+// it; the next UpdateWindow, or else the message loop, paints it once.
+void ShowingInvalidates() {
+  for (int byLoop = 0; byLoop < 2; ++byLoop) {
+    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "shown");
+    CHECK(window != NULL, "creation failed");
+    if (!window) return;
+    paintWatched = window;
+    paintCount = 0;
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK_INT(0, paintCount);  // hidden: nothing to paint
+
+    HWND foreground = GetForegroundWindow();
+    CHECK(SetWindowPos(window, HWND_TOPMOST, 30, 40, 200, 100, SWP_SHOWWINDOW | SWP_NOACTIVATE),
+          "SetWindowPos failed");
+    CHECK(IsWindowVisible(window), "not shown");
+    CHECK(GetForegroundWindow() == foreground, "the foreground changed to %p",
+          (void*)GetForegroundWindow());
+    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "not topmost");
+    if (byLoop)
+      PumpWindow(window);
+    else
+      UpdateWindow(window);
+    CHECK(paintCount == 1, "%s: %d paints after showing", byLoop ? "loop" : "UpdateWindow",
+          paintCount);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == 1, "%s: %d paints in all", byLoop ? "loop" : "UpdateWindow", paintCount);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
+// A hidden window is never painted: InvalidateRect on it, UpdateWindow and
+// the message loop give no WM_PAINT; one that is invalid when it is hidden
+// has nothing left to paint. Shown again, it is painted once.
+void HiddenWindowIsNotPainted() {
+  for (int invalidBeforeHiding = 0; invalidBeforeHiding < 2; ++invalidBeforeHiding) {
+    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "hidden");
+    CHECK(window != NULL, "creation failed");
+    if (!window) return;
+    paintWatched = window;
+    paintCount = 0;
+    if (invalidBeforeHiding) {
+      ShowWindow(window, SW_SHOWNOACTIVATE);
+      UpdateWindow(window);
+      InvalidateRect(window, NULL, TRUE);
+      ShowWindow(window, SW_HIDE);
+      paintCount = 0;
+    } else {
+      CHECK(InvalidateRect(window, NULL, TRUE), "InvalidateRect failed");
+    }
+    CHECK(UpdateWindow(window), "UpdateWindow failed");
+    PumpWindow(window);
+    CHECK(paintCount == 0, "case %d: %d paints while hidden", invalidBeforeHiding, paintCount);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == 1, "case %d: %d paints once shown", invalidBeforeHiding, paintCount);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -593,6 +703,8 @@ int RunConformanceCases(void) {
   DeviceContextDefaults();
   DeletingASelectedObject();
   ModuleFileNameTruncation();
+  ShowingInvalidates();
+  HiddenWindowIsNotPainted();
   SynthesizedKeys();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;

@@ -113,7 +113,7 @@ bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filte
   }
   for (HWND h : W().invalid) {
     Win* w = Find(h);
-    if (!w || w->thread != thread) continue;
+    if (!w || w->thread != thread || !state::Drawable(*w)) continue;
     MSG m{h, WM_PAINT, 0, 0, W().now, {0, 0}};
     if (!Matches(m, window, filterMin, filterMax)) continue;
     *msg = m;
@@ -471,7 +471,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   if (!window) return TRUE;  // the whole desktop: nothing modelled
   Win* w = Find(window);
   if (!w) return FALSE;
-  sim::state::SetInvalid(*w, true);
+  // A window that cannot be seen gets no update region.
+  if (sim::state::Drawable(*w)) sim::state::SetInvalid(*w, true);
   return TRUE;
 }
 
@@ -480,7 +481,7 @@ BOOL UpdateWindow(HWND window) {
   Win* w = Find(window);
   if (!w) return FALSE;
   // WM_PAINT is sent at once, bypassing the queue, when anything is invalid.
-  if (w->invalid) sim::state::Deliver(window, WM_PAINT, 0, 0);
+  if (w->invalid && sim::state::Drawable(*w)) sim::state::Deliver(window, WM_PAINT, 0, 0);
   return TRUE;
 }
 

@@ -228,6 +228,16 @@ LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
 bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 
+// ---- Painting ----------------------------------------------------------------
+
+// A window has an update region (WM_PAINT at the next UpdateWindow or message
+// retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
+// SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with
+// WS_VISIBLE. Windows of the builder start valid, as if already painted.
+// SWP_NOREDRAW is not modelled. A hidden window (or a child of a hidden
+// parent) is never painted: InvalidateRect leaves it valid, and hiding a
+// window empties its update region.
+
 // ---- System parameters, screen ---------------------------------------------
 
 void SetScreen(int width, int height);

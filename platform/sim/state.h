@@ -62,6 +62,7 @@ struct Win {
   std::list<HWND>::iterator place;  // position in its band, when linked
   bool linked = false;
   bool destroying = false;
+  UINT classStyle = 0;           // CS_HREDRAW, CS_VREDRAW of a registered class
 };
 
 struct Timer {
@@ -173,6 +174,14 @@ void DeactivateForeground(HWND next);
 bool Activate(HWND window);
 // The foreground window was hidden or minimized: pass the foreground on.
 void ForegroundGone(HWND window);
+
+// ---- Painting (paint.cpp) ----
+
+// Whether the window can be painted: it and each parent it has are visible.
+bool Drawable(const Win& w);
+// After the window was shown, hidden, moved or sized: a window that has just
+// become visible is invalid; one that cannot be drawn has no update region.
+void Reshaped(Win& w, bool wasVisible, const RECT& before);
 
 // Switches the current thread for the lifetime of the object.
 struct OnThread {

@@ -109,6 +109,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_LBUTTONUP 0x0202
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSEHWHEEL 0x020E
+#define WM_PRINT 0x0317
+#define WM_PRINTCLIENT 0x0318
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -263,6 +265,14 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define DT_SINGLELINE 0x00000020
 #define DT_PATH_ELLIPSIS 0x00004000
 #define PW_CLIENTONLY 0x00000001
+#define PRF_CHECKVISIBLE 0x00000001
+#define PRF_NONCLIENT 0x00000002
+#define PRF_CLIENT 0x00000004
+#define PRF_ERASEBKGND 0x00000008
+#define PRF_CHILDREN 0x00000010
+#define PRF_OWNED 0x00000020
+#define BITSPIXEL 12
+#define PLANES 14
 #define LF_FACESIZE 32
 
 // Processes and memory.
@@ -402,6 +412,16 @@ typedef struct tagNONCLIENTMETRICSA {
   int iPaddedBorderWidth;
 } NONCLIENTMETRICSA;
 
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP;
+
 typedef struct tagVS_FIXEDFILEINFO {
   DWORD dwSignature;
   DWORD dwStrucVersion;
@@ -513,6 +533,9 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
                 DWORD rop);
 int GetSystemMetrics(int index);
+BOOL ValidateRect(HWND window, const RECT* rect);
+int GetObjectA(HANDLE object, int size, LPVOID buffer);
+int GetDeviceCaps(HDC dc, int index);
 
 // Processes, modules, files and memory.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);

@@ -680,6 +680,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   w.rect = {x, y, x + width, y + height};
   w.thread = W().currentThread;
   w.wndProc = cls->proc;
+  w.classStyle = cls->style;
   w.classBigIcon = cls->icon;
   w.classSmallIcon = cls->smallIcon;
   if (w.topLevel) sim::state::LinkTop(w);
@@ -691,6 +692,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     sim::state::DestroyTree(handle);
     return nullptr;
   }
+  // Created visible, it is shown as ShowWindow would: it has everything to paint.
+  if (Win* created = Find(handle)) sim::state::Reshaped(*created, false, created->rect);
   return handle;
 }
 
@@ -745,6 +748,7 @@ void SetInvalid(Win& w, bool invalid) {
 
 bool ShowState(Win& w, int command) {
   bool wasVisible = (w.style & WS_VISIBLE) != 0;
+  RECT before = CurrentRect(w);
   HWND h = w.handle;
   auto minimize = [&]() {
     if (!(w.style & WS_MINIMIZE)) w.restoreToMaximized = (w.style & WS_MAXIMIZE) != 0;
@@ -801,6 +805,7 @@ bool ShowState(Win& w, int command) {
     default:
       break;
   }
+  Reshaped(w, wasVisible, before);
   return wasVisible;
 }
 
@@ -815,6 +820,8 @@ using sim::state::ShowState;
 BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   Win* w = Find(window);
   if (!w) return FALSE;
+  bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  RECT before = sim::state::CurrentRect(*w);
   if (!(flags & SWP_NOMOVE)) {
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->rect = {x, y, x + width, y + height};
@@ -855,6 +862,7 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
       W().threads[w->thread].active = window;
     }
   }
+  sim::state::Reshaped(*w, wasVisible, before);
   return TRUE;
 }
 

@@ -1,0 +1,147 @@
+// Painting the switcher's rows: the complete paint after showing, the partial
+// paint of the two rows a selection move touches, and one row.
+#include "host/host.h"
+#include "settings/settings.h"
+#include "switcher/switcher.h"
+#include "tasks/tasks.h"
+
+// NONCLIENTMETRICS without its last field, iPaddedBorderWidth: the size every
+// supported system accepts.
+#define NONCLIENTMETRICS_SIZE 340
+#define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER)
+// A title of at most 1023 characters, after a label of at most 6 ("[C] - ").
+#define TITLE_CHARS 1024
+#define TEXT_BUFFER 1032
+
+// The system's menu font, made anew at every paint; 0 when it cannot be made,
+// and the paint then draws with the DC's font.
+static HFONT MakeMenuFont(void) {
+  NONCLIENTMETRICSA metrics;
+  unsigned char* bytes = (unsigned char*)&metrics;
+  for (unsigned i = 0; i < sizeof metrics; i++) bytes[i] = 0;
+  metrics.cbSize = NONCLIENTMETRICS_SIZE;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, NONCLIENTMETRICS_SIZE, &metrics, 0);
+  return CreateFontIndirectA(&metrics.lfMenuFont);
+}
+
+static const char* MarkLabel(int mark) {
+  switch (mark) {
+    case MARK_CLOSE: return "C";
+    case MARK_MINIMIZE: return "N";
+    case MARK_MAXIMIZE: return "M";
+    case MARK_RESTORE: return "R";
+    case MARK_FOREGROUND: return "F";
+    default: return 0;
+  }
+}
+
+// The row's text: the current title, after "[label] - " when the entry is
+// marked. The title is read straight behind the label, so the text is the
+// "[%s] - %s" of the two in one buffer, without a formatter's length limit.
+static int BuildRowText(const TaskEntry* entry, char* text) {
+  int length = 0;
+  const char* label = MarkLabel(entry->mark);
+  if (label) {
+    text[length++] = '[';
+    for (int i = 0; label[i]; i++) text[length++] = label[i];
+    text[length++] = ']';
+    text[length++] = ' ';
+    text[length++] = '-';
+    text[length++] = ' ';
+  }
+  text[length] = 0;
+  int title = ReadWindowTitle(entry->window, text + length, TITLE_CHARS);
+  if (title < 0) title = 0;
+  if (title > TITLE_CHARS - 1) title = TITLE_CHARS - 1;
+  length += title;
+  text[length] = 0;
+  return length;
+}
+
+void PaintRow(HDC dc, int row, HBRUSH background) {
+  if (row < 0 || row >= MAX_TASKS) return;
+  const TaskEntry* entry = &TaskList[row];
+  long long side = IconSide();
+  long long top = (long long)row * RowPitch();
+  long long width = Settings.Window.Width;
+
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  HGDIOBJ keptPen = pen ? SelectObject(dc, pen) : 0;
+  // The brush that was selected before is not put back: every brush drawn
+  // with here belongs to the system.
+  if (background) SelectObject(dc, background);
+
+  Rectangle(dc, 0, ClampToInt(top + 1), ClampToInt(width - 6), ClampToInt(top + side + 6));
+  DrawIconEx(dc, 3, ClampToInt(top + 3), entry->icon, ClampToInt(side), ClampToInt(side), 0, 0,
+             DI_NORMAL);
+
+  char text[TEXT_BUFFER];
+  int length = BuildRowText(entry, text);
+  RECT titleRect;
+  titleRect.left = ClampToInt(side + 6);
+  titleRect.top = ClampToInt(top + 3);
+  titleRect.right = ClampToInt(width - 8);
+  titleRect.bottom = ClampToInt(top + 3 + side);
+  DrawTextA(dc, text, length, &titleRect, TITLE_FORMAT);
+
+  if (keptPen) SelectObject(dc, keptPen);
+  if (pen) DeleteObject(pen);
+
+  if (row == selection && Settings.Preview.Enable && previewReady) DrawPreview(entry->window, row);
+}
+
+static int IsListedRow(int row) {
+  return row >= 0 && row < MAX_TASKS && TaskList[row].window && TaskList[row].activationWindow;
+}
+
+static void PaintSelectedRow(HDC dc) {
+  COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  PaintRow(dc, selection, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, keptColor);
+}
+
+// Every row, the selected one last in the highlight colours.
+static void PaintAllRows(HDC dc) {
+  HBRUSH menu = GetSysColorBrush(COLOR_MENU);
+  for (int i = 0; i < MAX_TASKS; i++) {
+    if (i == selection) continue;
+    if (!IsListedRow(i)) break;
+    PaintRow(dc, i, menu);
+  }
+  PaintSelectedRow(dc);
+}
+
+// The row that lost the selection, when it is still a row of the list (not
+// -1 after an opening, not past the end after a grouping), and the selected
+// row.
+static void PaintMovedRows(HDC dc) {
+  if (previousSelection >= 0 && previousSelection < MAX_TASKS &&
+      TaskList[previousSelection].window) {
+    PaintRow(dc, previousSelection, GetSysColorBrush(COLOR_MENU));
+  }
+  PaintSelectedRow(dc);
+}
+
+void PaintSwitcher(HWND window) {
+  int complete = !painted;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (dc) {
+    HFONT font = MakeMenuFont();
+    HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
+    SetBkMode(dc, TRANSPARENT);
+    if (complete) {
+      PaintAllRows(dc);
+    } else {
+      PaintMovedRows(dc);
+    }
+    if (keptFont) SelectObject(dc, keptFont);
+    EndPaint(window, &paint);
+    if (font) DeleteObject(font);
+    if (complete) painted = 1;
+  }
+  // Neither paint looks at the update region. Without a DC nothing was
+  // drawn, and a window left invalid would get WM_PAINT at every message
+  // retrieval.
+  ValidateRect(window, 0);
+}

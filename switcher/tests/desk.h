@@ -1,0 +1,85 @@
+// A started plug-in on a small simulated desktop, for the switcher's tests
+// and benchmarks: the switcher and preview windows exist, the settings are
+// the defaults, and the desktop is laid out from a short description.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/plugin_info.h"
+#include "platform/sim/sim.h"
+#include "settings/settings.h"
+#include "switcher/switcher.h"
+#include "tasks/tests/tables.h"
+
+namespace desk {
+
+// Resets the desktop, the module state and the tables, and starts the
+// plug-in as the host does.
+inline void Start() {
+  sim::Reset();
+  ClearAllTables();
+  selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
+  SwitcherWindow = PreviewWindow = nullptr;
+  DllMain(sim::PluginModule(), DLL_PROCESS_ATTACH, nullptr);
+  StartPlugin();
+}
+
+inline void Stop() { StopPlugin(); }
+
+// Top of the z-order first, words separated by spaces: "A* B ^T C@Edit".
+// A word is the window's title (and log name); '^' before it makes it
+// topmost, '*' after it the foreground window, "@Class" gives its class and
+// with it its program (windows of one class share a module path).
+inline std::vector<HWND> Lay(const std::string& description) {
+  std::vector<HWND> made;
+  std::istringstream words(description);
+  std::string word;
+  HWND foreground = nullptr;
+  while (words >> word) {
+    bool topmost = word[0] == '^';
+    if (topmost) word = word.substr(1);
+    std::string className = "App" + std::to_string(made.size());
+    size_t at = word.find('@');
+    bool isForeground = false;
+    if (at != std::string::npos) {
+      className = word.substr(at + 1);
+      word = word.substr(0, at);
+    }
+    if (!word.empty() && word.back() == '*') {
+      isForeground = true;
+      word.pop_back();
+    }
+    if (!className.empty() && className.back() == '*') {
+      isForeground = true;
+      className.pop_back();
+    }
+    sim::Window w(className);
+    w.Title(word).Name(word);
+    if (topmost) w.Topmost();
+    HWND h = w.Add();
+    if (isForeground) foreground = h;
+    made.push_back(h);
+  }
+  sim::SetForeground(foreground);
+  return made;
+}
+
+inline LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return SendMessageA(SwitcherWindow, message, wParam, lParam);
+}
+
+// Mouse messages carry the client y in the high word of lParam.
+inline LPARAM AtY(int y) { return MAKELPARAM(10, y); }
+
+inline std::string NameOf(HWND window) {
+  if (!window) return "none";
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
+}  // namespace desk

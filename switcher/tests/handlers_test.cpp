@@ -1,0 +1,276 @@
+// The switcher's message handlers as one table: the desktop and the messages
+// that lead to the state before, the message, the state after and the calls
+// the message made.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "switcher/tests/desk.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// What a handler does to the two popups, the timer, painting and the
+// foreground, and what it passes on.
+const Calls kHandlerCalls = {"SetWindowPos",    "ShowWindow",  "SetTimer",      "KillTimer",
+                             "InvalidateRect",  "UpdateWindow", "BeginPaint",   "PostMessageA",
+                             "PostQuitMessage", "MessageBoxA", "DefWindowProcA"};
+
+// HWND_TOPMOST as the log prints it.
+const std::string kTopmost = std::to_string(reinterpret_cast<uintptr_t>(HWND_TOPMOST));
+
+struct Msg {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+const Msg Next = {SWM_NEXT, 0, 0};
+const Msg Commit = {SWM_COMMIT, 0, 0};
+const Msg Prev = {SWM_PREV, 0, 0};
+const Msg Back = {SWM_BACK, 0, 0};
+const Msg Cancel = {SWM_CANCEL, 0, 0};
+const Msg Gather = {SWM_GATHER, 0, 0};
+const Msg MarkMinimize = {SWM_MARK_MINIMIZE, 0, 0};
+const Msg MarkClose = {SWM_MARK_CLOSE, 0, 0};
+// Default Icon.Size 2: rows are 36 pixels, row r spans y 36r .. 36r + 35.
+Msg Move(int y) { return {WM_MOUSEMOVE, 0, desk::AtY(y)}; }
+Msg Down(int y) { return {WM_LBUTTONDOWN, 0, desk::AtY(y)}; }
+Msg Up(int y) { return {WM_LBUTTONUP, 0, desk::AtY(y)}; }
+std::vector<Msg> Times(int n, Msg m) { return std::vector<Msg>(n, m); }
+std::vector<Msg> Then(std::vector<Msg> a, const std::vector<Msg>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct State {
+  int selection, previousSelection, painted, grouped, mouseTracking, moveCount;
+  bool shown;             // the list window is visible
+  const char* foreground; // title of the foreground window, "none"
+  const char* marks;      // one letter per listed entry: '.' none, else the mark number
+};
+
+struct Case {
+  const char* name;
+  const char* desk;
+  std::function<void()> settings;  // after start-up; may be empty
+  std::vector<Msg> before;
+  Msg message;
+  State after;
+  Calls calls;
+};
+
+// The calls of a shown list's opening, for n rows with the default settings
+// (1024x768 screen, 300 wide, 36-pixel rows).
+Calls Opening(int rows) {
+  int height = rows * 36 + 8;
+  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
+              std::to_string(height) + ", 80)",
+          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+}
+const Calls kHide = {"ShowWindow(Nuv, 0)", "ShowWindow(NuvPV, 0)", "KillTimer(Nuv, 1)"};
+const Calls kRepaintNow = {"InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+const Calls kRepaint = {"InvalidateRect(Nuv, 0, 0)"};
+Calls Join(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Calls Regather(int rows) {
+  int height = rows * 36 + 8;
+  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
+              std::to_string(height) + ", 80)",
+          "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
+          "BeginPaint(Nuv)"};
+}
+
+void MouseOn() { Settings.Mouse.Enable = 1; }
+
+const char* kThree = "A* B C";
+
+// clang-format off
+const Case kCases[] = {
+  // Opening.
+  {"NoWindowDoesNothing", "", {}, {}, Next,
+   {0, -1, 0, 0, 0, 0, false, "none", ""}, {}},
+  {"OneWindowIsActivatedWithoutAList", "A", {}, {}, Next,
+   {0, -1, 0, 0, 0, 0, false, "A", "."}, kHide},
+  {"OpenSelectsTheRowAfterTheForegroundWindow", kThree, {}, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, Opening(3)},
+  {"OpenWithForegroundNotListedSelectsRow0", "A B C", {}, {}, Next,
+   {0, -1, 1, 0, 0, 0, true, "none", "..."}, Opening(3)},
+  {"OpenSkipsTopmostWindowsAboveTheForegroundWindow", "^T ^U A* B", {}, {}, Next,
+   {3, -1, 1, 0, 0, 0, true, "A", "...."}, Opening(4)},
+  {"OpenStopsAtTheFirstWindowThatIsNotTopmost", "^T A B*", {}, {}, Next,
+   {2, -1, 1, 0, 0, 0, true, "B", "..."}, Opening(3)},
+  {"TwoWindowsTopmostAboveForegroundSelectRow0", "^T A*", {}, {}, Next,
+   {0, -1, 1, 0, 0, 0, true, "A", ".."}, Opening(2)},
+  {"OpenByBackSelectsTheLastRow", kThree, {}, {}, Back,
+   {2, -1, 1, 0, 0, 0, true, "A", "..."}, Opening(3)},
+  {"OpenByBackKeepsTheMoveCount", kThree, MouseOn, Then({Next}, Then(Times(3, Move(40)), {Cancel})), Back,
+   {2, -1, 1, 0, 0, 3, true, "A", "..."}, Opening(3)},
+  {"OneWindowByBack", "A", {}, {}, Back,
+   {0, 0, 0, 0, 0, 0, false, "A", "."}, kHide},
+
+  // Stepping on a shown list, with wrap-around both ways.
+  {"NextSelectsTheNextRow", kThree, {}, {Next}, Next,
+   {2, 1, 1, 0, 0, 0, true, "A", "..."}, kRepaintNow},
+  {"NextOnTheLastRowWrapsTo0", kThree, {}, {Next, Next}, Next,
+   {0, 2, 1, 0, 0, 0, true, "A", "..."}, kRepaintNow},
+  {"PrevOnRow0WrapsToTheLast", kThree, {}, {Next, Next, Next}, Prev,
+   {2, 0, 1, 0, 0, 0, true, "A", "..."}, kRepaintNow},
+  {"BackSelectsThePreviousRow", kThree, {}, {Next}, Back,
+   {0, 1, 1, 0, 0, 0, true, "A", "..."}, kRepaintNow},
+  {"BackOnRow0WrapsToTheLast", kThree, {}, {Next, Back}, Back,
+   {2, 0, 1, 0, 0, 0, true, "A", "..."}, kRepaintNow},
+
+  // Ignored while hidden.
+  {"CommitWhileHiddenIsIgnored", kThree, {}, {}, Commit,
+   {0, 0, 0, 0, 0, 0, false, "A", ""}, {}},
+  {"PrevWhileHiddenIsIgnored", kThree, {}, {}, Prev,
+   {0, 0, 0, 0, 0, 0, false, "A", ""}, {}},
+  {"MarkWhileHiddenIsIgnored", kThree, {}, {Next, Cancel}, MarkClose,
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, {}},
+  {"CommitAfterOneWindowOpeningIsIgnored", "A", {}, {Next}, Commit,
+   {0, -1, 0, 0, 0, 0, false, "A", "."}, {}},
+
+  // Commit and cancel.
+  {"CommitActivatesTheSelectedWindow", kThree, {}, {Next}, Commit,
+   {0, -1, 0, 0, 0, 0, false, "B", "..."}, kHide},
+  {"CommitAfterSteppingActivatesThatWindow", kThree, {}, {Next, Next}, Commit,
+   {0, 1, 0, 0, 0, 0, false, "C", "..."}, kHide},
+  {"CommitWithMarksCarriesThemOutInstead", kThree, {}, {Next, MarkMinimize}, Commit,
+   {0, 1, 0, 0, 0, 0, false, "A", "..."},
+   Join(kHide, {"PostMessageA(B, 274, 61472, 0)"})},
+  {"CancelHidesAndClearsTheMarks", kThree, {}, {Next, MarkClose}, Cancel,
+   {0, 1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+  {"CancelWhileHiddenStillHides", kThree, {}, {}, Cancel,
+   {0, 0, 0, 0, 0, 0, false, "A", ""}, kHide},
+  {"MarkTogglesAndMovesOn", kThree, {}, {Next}, MarkClose,
+   {2, 1, 1, 0, 0, 0, true, "A", ".1."}, kRepaintNow},
+
+  // The mouse.
+  {"FifthMoveAfterNextLeavesTheSelection", kThree, MouseOn, Then({Next}, Times(4, Move(10))), Move(10),
+   {1, -1, 1, 0, 0, 5, true, "A", "..."}, {}},
+  {"SixthMoveAfterNextSelectsTheRow", kThree, MouseOn, Then({Next}, Times(5, Move(10))), Move(10),
+   {0, 1, 1, 0, 0, 6, true, "A", "..."}, kRepaint},
+  {"SixthMoveCountsOnAfterBack", kThree, MouseOn,
+   Then(Then({Next}, Times(3, Move(10))), {Cancel, Back, Move(10), Move(10)}), Move(10),
+   {0, 2, 1, 0, 0, 6, true, "A", "..."}, kRepaint},
+  {"MoveOnTheSelectedRowChangesNothing", kThree, MouseOn, Then({Next}, Times(6, Move(10))), Move(10),
+   {0, 1, 1, 0, 0, 7, true, "A", "..."}, {}},
+  {"MoveBelowTheLastRowChangesNothing", kThree, MouseOn, Then({Next}, Times(6, Move(10))), Move(200),
+   {0, 1, 1, 0, 0, 7, true, "A", "..."}, {}},
+  {"MovesWithMouseDisabledDoNothing", kThree, {}, Then({Next}, Times(6, Move(10))), Move(10),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"PressOnAnotherRowSelectsAndTracks", kThree, {}, {Next}, Down(80),
+   {2, 1, 1, 0, 1, 6, true, "A", "..."}, kRepaint},
+  {"MoveAfterAPressSelectsWithMouseDisabled", kThree, {}, {Next, Down(80)}, Move(10),
+   {0, 2, 1, 0, 1, 7, true, "A", "..."}, kRepaint},
+  {"NextEndsTheTracking", kThree, {}, {Next, Down(80), Next}, Move(40),
+   {0, 2, 1, 0, 0, 6, true, "A", "..."}, {}},
+  {"PressOnTheSelectedRowChangesNothing", kThree, {}, {Next}, Down(40),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"PressInTheTopDeadZoneDoesNothing", kThree, {}, {Next}, Down(2),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"ReleaseInTheTopDeadZoneDoesNothing", kThree, {}, {Next}, Up(2),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"ReleaseOnARowActivatesItsWindow", kThree, {}, {Next, MarkClose}, Up(80),
+   {0, 1, 0, 0, 0, 0, false, "C", "..."}, kHide},
+  {"ReleaseBelowTheLastRowHidesAndActivatesNothing", kThree, {}, {Next}, Up(200),
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+
+  // Grouping by application.
+  {"GatherNarrowsToTheSelectedApplication", "P@Calc* X@Edit Y@Calc Z@Edit", {}, {Next}, Gather,
+   {0, -1, 1, 1, 0, 0, true, "P", ".."}, Regather(2)},
+  {"GatherTwiceRestoresWithTheSameWindow", "P@Calc* X@Edit Y@Calc Z@Edit", {}, {Next, Gather}, Gather,
+   {1, -1, 1, 0, 0, 0, true, "P", "...."}, Regather(4)},
+  {"GatherAfterAMoveKeepsTheSelectedWindow", "P@Calc* X@Edit Y@Calc Z@Edit", {}, {Next, Next, Next, Gather}, Gather,
+   {3, 2, 1, 0, 0, 0, true, "P", "...."}, Regather(4)},
+  {"GatherOfOneApplicationRepaintsAtTheSameSize", "A@Edit* B@Edit C@Edit", {}, {Next}, Gather,
+   {1, -1, 1, 1, 0, 0, true, "A", "..."}, Regather(3)},
+  {"GatherAfterOneWindowOpeningShowsOneRow", "A", {}, {Next}, Gather,
+   {0, -1, 1, 1, 0, 0, true, "A", "."}, Regather(1)},
+  {"GatherWithNoListDoesNothing", "", {}, {Next}, Gather,
+   {0, -1, 0, 0, 0, 0, false, "none", ""}, {}},
+
+  // Rows outside the table: no row, or past the list.
+  {"NegativeIconSizeReleaseIsNoRow", kThree, [] { Settings.Icon.Size = -1; }, {Next}, Up(30),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"NegativeIconSizePressIsNoRow", kThree, [] { Settings.Icon.Size = -3; }, {Next}, Down(300),
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  {"TinyRowsPastTheTableReleaseHides", kThree, [] { Settings.Icon.Size = 0; }, {Next}, Up(65535),
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+  {"TinyRowsPastTheTableMoveDoesNothing", kThree, [] { Settings.Icon.Size = 0; Settings.Mouse.Enable = 1; },
+   Then({Next}, Times(6, Move(65535))), Move(65535),
+   {1, -1, 1, 0, 0, 7, true, "A", "..."}, {}},
+  {"HugeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MAX; }, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."},
+   {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(INT_MIN) + ", 300, " + std::to_string(INT_MAX) + ", 80)",
+    "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"}},
+  {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+
+  // Messages any sender may deliver, and the ones passed on.
+  {"ShowValueShowsASignedNumber", "", {}, {}, {SWM_SHOW_VALUE, (WPARAM)-5, 0},
+   {0, 0, 0, 0, 0, 0, false, "none", ""}, {"MessageBoxA(0, \"-5\", \"Nuv\", 0)"}},
+  {"QuitEndsTheMessageLoop", kThree, {}, {Next}, {SWM_QUIT, 0, 0},
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, {"PostQuitMessage(0)"}},
+  {"Message0x806GoesToTheDefault", "", {}, {}, {0x806, 1, 2},
+   {0, 0, 0, 0, 0, 0, false, "none", ""}, {"DefWindowProcA(Nuv, 2054, 1, 2)"}},
+  {"Message0x80DGoesToTheDefault", "", {}, {}, {0x80D, 0, 0},
+   {0, 0, 0, 0, 0, 0, false, "none", ""}, {"DefWindowProcA(Nuv, 2061, 0, 0)"}},
+  {"AnOtherTimerIsNotPassedOn", "", {}, {}, {WM_TIMER, 7, 0},
+   {0, 0, 0, 0, 0, 0, false, "none", ""}, {}},
+};
+// clang-format on
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Handlers : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override { desk::Stop(); }
+};
+
+std::string Marks() {
+  std::string out;
+  for (int i = 0; i < CountTasks(); i++)
+    out += TaskList[i].mark ? char('0' + TaskList[i].mark) : '.';
+  return out;
+}
+
+TEST_P(Handlers, Table) {
+  const Case& c = GetParam();
+  desk::Start();
+  desk::Lay(c.desk);
+  if (c.settings) c.settings();
+  for (const Msg& m : c.before) desk::Send(m.message, m.wParam, m.lParam);
+  sim::ClearLog();
+
+  EXPECT_EQ(desk::Send(c.message.message, c.message.wParam, c.message.lParam), 0);
+
+  EXPECT_EQ(sim::LogOf(kHandlerCalls), c.calls);
+  const State& s = c.after;
+  EXPECT_EQ(selection, s.selection);
+  EXPECT_EQ(previousSelection, s.previousSelection);
+  EXPECT_EQ(painted, s.painted);
+  EXPECT_EQ(grouped, s.grouped);
+  EXPECT_EQ(mouseTracking, s.mouseTracking);
+  EXPECT_EQ(moveCount, s.moveCount);
+  EXPECT_EQ(Marks(), s.marks);
+  EXPECT_EQ(IsWindowVisible(SwitcherWindow) != 0, s.shown);
+  EXPECT_EQ(desk::NameOf(GetForegroundWindow()), s.foreground);
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+  EXPECT_EQ(sim::LiveDCs(), 0);
+  EXPECT_TRUE(sim::GdiFaults().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switcher, Handlers, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

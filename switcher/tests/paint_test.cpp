@@ -1,0 +1,279 @@
+// Painting the list: the complete and the partial paint as call sequences,
+// the colours each row is drawn in, the text with mark labels, and the GDI
+// accounting on every path, also when each GDI call fails in turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "switcher/tests/desk.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kPaintCalls = {"BeginPaint",    "EndPaint",     "SystemParametersInfoA",
+                           "CreateFontIndirectA", "SelectObject", "DeleteObject",
+                           "CreatePen",     "SetBkMode",    "SetTextColor",
+                           "GetSysColor",   "GetSysColorBrush", "Rectangle",
+                           "DrawIconEx",    "DrawTextA",    "ValidateRect"};
+
+Calls Join(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// One row with the default settings (32-pixel icons, 36-pixel rows, 300 wide):
+// the null pen, the background, the icon, the text, the pen put back.
+Calls Row(int row, const std::string& brush, const std::string& icon, const std::string& text,
+          int pen) {
+  std::string top = std::to_string(row * 36);
+  auto at = [&](int offset) { return std::to_string(row * 36 + offset); };
+  std::string penName = "pen" + std::to_string(pen);
+  return {"CreatePen(5, 0, 0)",
+          "SelectObject(paintDC, " + penName + ")",
+          "SelectObject(paintDC, " + brush + ")",
+          "Rectangle(paintDC, 0, " + at(1) + ", 294, " + at(38) + ")",
+          "DrawIconEx(paintDC, 3, " + at(3) + ", " + icon + ", 32, 32, 0, 0, 3)",
+          "DrawTextA(paintDC, \"" + text + "\", " + std::to_string(text.size()) + ", 38, " +
+              at(3) + ", 292, " + at(35) + ", 16420)",
+          "SelectObject(paintDC, blackPen)",
+          "DeleteObject(" + penName + ")"};
+}
+
+const Calls kBegin = {"BeginPaint(Nuv)", "SystemParametersInfoA(41, 340, &, 0)",
+                      "CreateFontIndirectA(\"Segoe UI\", -12)", "SelectObject(paintDC, font1)",
+                      "SetBkMode(paintDC, 1)"};
+Calls End(int font) {
+  std::string name = "font" + std::to_string(font);
+  return {"SelectObject(paintDC, systemFont)", "EndPaint(Nuv)", "DeleteObject(" + name + ")",
+          "ValidateRect(Nuv, 0)"};
+}
+const Calls kHighlightOn = {"GetSysColor(14)", "SetTextColor(paintDC, 16777215)",
+                            "GetSysColorBrush(13)"};
+const Calls kHighlightOff = {"SetTextColor(paintDC, 0)"};
+
+class Paint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desk::Start();
+    Settings.Preview.Enable = 0;
+    a = sim::Window("Alpha").Title("A").Name("A").Icons(nullptr, sim::NewIcon("iconA")).Add();
+    b = sim::Window("Beta").Title("B").Name("B").Icons(nullptr, sim::NewIcon("iconB")).Add();
+    c = sim::Window("Gamma").Title("C").Name("C").Icons(nullptr, sim::NewIcon("iconC")).Add();
+    sim::SetForeground(a);
+  }
+  void TearDown() override { desk::Stop(); }
+
+  // The GDI state is back where it was, and nothing was misused.
+  void ExpectBalanced() {
+    EXPECT_EQ(sim::LiveGdiObjects(), 0);
+    EXPECT_EQ(sim::LiveDCs(), 0);
+    EXPECT_TRUE(sim::GdiFaults().empty());
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+  }
+
+  void Repaint() {
+    InvalidateRect(SwitcherWindow, nullptr, FALSE);
+    UpdateWindow(SwitcherWindow);
+  }
+
+  HWND a, b, c;
+};
+
+TEST_F(Paint, CompleteDrawsEveryRowAndTheSelectedOneLast) {
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);
+
+  // Rows 0 and 2 in the menu colours in order, then row 1 highlighted.
+  Calls expected = kBegin;
+  expected.push_back("GetSysColorBrush(4)");
+  expected = Join(expected, Row(0, "menuBrush", "iconA", "A", 1));
+  expected = Join(expected, Row(2, "menuBrush", "iconC", "C", 2));
+  expected = Join(expected, kHighlightOn);
+  expected = Join(expected, Row(1, "highlightBrush", "iconB", "B", 3));
+  expected = Join(expected, kHighlightOff);
+  expected = Join(expected, End(1));
+  EXPECT_EQ(sim::LogOf(kPaintCalls), expected);
+  EXPECT_EQ(painted, 1);
+  ExpectBalanced();
+}
+
+TEST_F(Paint, HighlightColoursOnTheSelectedRowOnly) {
+  sim::SetSysColor(COLOR_HIGHLIGHTTEXT, RGB(1, 2, 3));
+  desk::Send(SWM_NEXT);
+  HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
+  HBRUSH menu = GetSysColorBrush(COLOR_MENU);
+
+  // Per row, in drawing order: the brush of its background, the colour and
+  // background mode of its text.
+  struct Seen {
+    HGDIOBJ brush;
+    COLORREF text;
+    int bkMode;
+  };
+  std::vector<Seen> rectangles, texts;
+  for (const sim::Drawing& d : sim::Drawings()) {
+    if (d.call.rfind("Rectangle(", 0) == 0) rectangles.push_back({d.brush, d.textColor, d.bkMode});
+    if (d.call.rfind("DrawTextA(", 0) == 0) texts.push_back({d.brush, d.textColor, d.bkMode});
+  }
+  ASSERT_EQ(rectangles.size(), 3u);
+  ASSERT_EQ(texts.size(), 3u);
+  const HGDIOBJ brushes[] = {menu, menu, highlight};
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(0, 0, 0), RGB(1, 2, 3)};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(rectangles[i].brush, brushes[i]) << i;
+    EXPECT_EQ(texts[i].text, colours[i]) << i;
+    EXPECT_EQ(texts[i].bkMode, TRANSPARENT) << i;
+  }
+  // The menu font is selected for every text.
+  for (const sim::Drawing& d : sim::Drawings()) {
+    if (d.call.rfind("DrawTextA(", 0) == 0) {
+      EXPECT_NE(d.font, nullptr);
+    }
+  }
+}
+
+TEST_F(Paint, PartialDrawsThePreviousAndTheSelectedRow) {
+  desk::Send(SWM_NEXT);
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);  // row 1 -> row 2
+
+  Calls expected = kBegin;
+  expected[2] = "CreateFontIndirectA(\"Segoe UI\", -12)";
+  expected[3] = "SelectObject(paintDC, font2)";
+  expected.push_back("GetSysColorBrush(4)");
+  expected = Join(expected, Row(1, "menuBrush", "iconB", "B", 4));
+  expected = Join(expected, kHighlightOn);
+  expected = Join(expected, Row(2, "highlightBrush", "iconC", "C", 5));
+  expected = Join(expected, kHighlightOff);
+  expected = Join(expected, End(2));
+  EXPECT_EQ(sim::LogOf(kPaintCalls), expected);
+  ExpectBalanced();
+}
+
+// The rows a partial paint draws, by their text, for a previous selection that
+// names no row of the list.
+std::vector<std::string> DrawnTexts() {
+  std::vector<std::string> out;
+  for (const std::string& line : sim::LogOf({"DrawTextA"})) out.push_back(line);
+  return out;
+}
+
+TEST_F(Paint, PartialWithNoPreviousRowDrawsTheSelectedOneAlone) {
+  desk::Send(SWM_NEXT);
+  ASSERT_EQ(previousSelection, -1);
+  sim::ClearLog();
+  Repaint();
+  EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"B\", 1, 38, 39, 292, 71, 16420)"});
+  ExpectBalanced();
+}
+
+TEST_F(Paint, PartialAfterGroupingIgnoresAPreviousRowPastTheEnd) {
+  desk::Stop();
+  desk::Start();
+  Settings.Preview.Enable = 0;
+  desk::Lay("P@Calc* X@Edit Y@Calc Z@Edit");
+  desk::Send(SWM_NEXT);
+  desk::Send(SWM_NEXT);
+  desk::Send(SWM_NEXT);  // Z, previous row 2
+  desk::Send(SWM_GATHER);  // X and Z; row 2 is past the end
+  ASSERT_EQ(previousSelection, 2);
+  ASSERT_EQ(selection, 1);
+  sim::ClearLog();
+  Repaint();
+  EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"Z\", 1, 38, 39, 292, 71, 16420)"});
+  ExpectBalanced();
+}
+
+TEST_F(Paint, TextsWithMarkLabelsAndEmptyTitles) {
+  desk::Send(SWM_NEXT);
+  const struct {
+    int mark;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {MARK_CLOSE, "B", "[C] - B"},    {MARK_MINIMIZE, "B", "[N] - B"},
+      {MARK_MAXIMIZE, "B", "[M] - B"}, {MARK_RESTORE, "B", "[R] - B"},
+      {MARK_FOREGROUND, "B", "[F] - B"}, {MARK_CLOSE, "", "[C] - "},
+      {MARK_NONE, "", ""},             {MARK_NONE, "Notes - B", "Notes - B"},
+  };
+  for (const auto& t : cases) {
+    TaskList[1].mark = t.mark;
+    SetWindowTextA(b, t.title);
+    sim::ClearLog();
+    Repaint();
+    std::string text = t.text;
+    EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"" + text + "\", " +
+                                  std::to_string(text.size()) + ", 38, 39, 292, 71, 16420)"})
+        << t.text;
+  }
+  ExpectBalanced();
+}
+
+TEST_F(Paint, TheLongestTitleWithALabelFits) {
+  desk::Send(SWM_NEXT);
+  std::string title(2000, 'x');
+  SetWindowTextA(b, title.c_str());
+  TaskList[1].mark = MARK_RESTORE;
+  sim::ClearLog();
+  Repaint();
+  std::string text = "[R] - " + std::string(1023, 'x');
+  EXPECT_EQ(DrawnTexts(),
+            Calls{"DrawTextA(paintDC, \"" + text + "\", 1029, 38, 39, 292, 71, 16420)"});
+  ExpectBalanced();
+}
+
+TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
+  sim::FailGdiCall("BeginPaint");
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);
+  EXPECT_EQ(sim::LogOf(kPaintCalls), (Calls{"BeginPaint(Nuv)", "ValidateRect(Nuv, 0)"}));
+  EXPECT_EQ(painted, 0);
+  // The window is not left invalid, so no WM_PAINT is waiting.
+  EXPECT_EQ(sim::Pump(), 0);
+
+  // A partial paint without a device context alike.
+  sim::FailGdiCall("BeginPaint", false);
+  Repaint();
+  ASSERT_EQ(painted, 1);
+  sim::FailGdiCall("BeginPaint");
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);
+  EXPECT_EQ(sim::LogOf(kPaintCalls), (Calls{"BeginPaint(Nuv)", "ValidateRect(Nuv, 0)"}));
+  EXPECT_EQ(sim::Pump(), 0);
+  ExpectBalanced();
+}
+
+// Every GDI call that can fail, failing alone, in both paints and with the
+// preview drawn: nothing leaks, nothing is misused, and the paint ends with the
+// window validated.
+TEST_F(Paint, EachFailingGdiCallLeavesTheAccountsBalanced) {
+  // "" fails nothing: the run every failure is compared with.
+  const char* calls[] = {"",            "BeginPaint",  "CreateFontIndirectA", "CreatePen",
+                         "GetDC",       "GetWindowDC",         "CreateCompatibleDC",
+                         "CreateCompatibleBitmap"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    desk::Send(SWM_CANCEL);
+    Settings.Preview.Enable = 1;
+    sim::FailGdiCall(call);
+    sim::ClearLog();
+    desk::Send(SWM_NEXT);         // complete paint
+    SendMessageA(SwitcherWindow, WM_TIMER, PREVIEW_TIMER_ID, 0);
+    sim::Pump();                  // partial paint with the preview
+    desk::Send(SWM_NEXT);         // partial paint, preview of the next row
+    EXPECT_EQ(sim::LiveGdiObjects(), 0);
+    EXPECT_EQ(sim::LiveDCs(), 0);
+    EXPECT_TRUE(sim::GdiFaults().empty());
+    EXPECT_EQ(sim::Pump(), 0);
+    if (!*call) {
+      EXPECT_EQ(sim::LogOf({"PrintWindow"}).size(), 2u);
+      EXPECT_EQ(sim::LogOf({"StretchBlt"}).size(), 2u);
+    }
+    sim::FailGdiCall(call, false);
+  }
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+}
+
+}  // namespace
