@@ -27,27 +27,37 @@ std::vector<Received> KeysOf(HWND window) {
   return keys;
 }
 
-// Alt+Tab, Tab again, Escape, Alt released, with the mask injected where the
-// switcher's SWM_NEXT handler injects it. The program in front receives Alt's
-// press, the mask key's press and release, the key-ups the hooks pass, and
-// Alt's release: no Tab or Escape press, and Alt is never alone.
+// Alt+Tab, Tab again, Escape, Alt released, each hook event followed by the
+// switcher's handling of what it posted. The program in front receives, as
+// these messages, Alt's press, the mask key's press and release (with Alt
+// down, so as system keys), the key-ups the hooks pass, and Alt's release:
+// no press of the switch's keys, and never a lone Alt.
 TEST(MaskKey, ProgramInFrontReceivesTheMaskBetweenAltPressAndRelease) {
   sim::Reset();
   HWND front = sim::Window("Editor").Add();
+  sim::Window("Mail").Add();
   sim::SetForeground(front);
   ASSERT_TRUE(StartPluginOnDesktop());
   sim::ClearLog();
 
-  EXPECT_EQ(0, sim::KeyEvent(WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN));
-  EXPECT_EQ(1, sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN));
-  MaskLoneAlt();
-  EXPECT_EQ(0, sim::KeyEvent(WM_SYSKEYUP, VK_TAB, LLKHF_ALTDOWN | LLKHF_UP));
-  EXPECT_EQ(1, sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN));
-  MaskLoneAlt();
-  EXPECT_EQ(0, sim::KeyEvent(WM_SYSKEYUP, VK_TAB, LLKHF_ALTDOWN | LLKHF_UP));
-  EXPECT_EQ(1, sim::KeyEvent(WM_SYSKEYDOWN, VK_ESCAPE, LLKHF_ALTDOWN));
-  EXPECT_EQ(0, sim::KeyEvent(WM_KEYUP, VK_LMENU, LLKHF_UP));
-  EndLoneAltMask();
+  const struct {
+    UINT message;
+    DWORD vk;
+    DWORD flags;
+    LRESULT result;
+  } events[] = {
+      {WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN, 0},
+      {WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN, 1},
+      {WM_SYSKEYUP, VK_TAB, LLKHF_ALTDOWN | LLKHF_UP, 0},
+      {WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN, 1},
+      {WM_SYSKEYUP, VK_TAB, LLKHF_ALTDOWN | LLKHF_UP, 0},
+      {WM_SYSKEYDOWN, VK_ESCAPE, LLKHF_ALTDOWN, 1},
+      {WM_KEYUP, VK_LMENU, LLKHF_UP, 0},
+  };
+  for (const auto& e : events) {
+    EXPECT_EQ(e.result, sim::KeyEvent(e.message, e.vk, e.flags)) << e.vk;
+    sim::Pump();
+  }
 
   const std::vector<Received> expected = {
       {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, MASK_KEY}, {WM_SYSKEYUP, MASK_KEY},
@@ -55,11 +65,7 @@ TEST(MaskKey, ProgramInFrontReceivesTheMaskBetweenAltPressAndRelease) {
   EXPECT_EQ(expected, KeysOf(front));
   EXPECT_EQ((std::vector<std::string>{"SendInput(2, {232 down, 232 up}, sizeof(INPUT))"}),
             sim::LogOf({"SendInput"}));
-  EXPECT_EQ((std::vector<UINT>{SWM_NEXT, SWM_NEXT, SWM_CANCEL, SWM_COMMIT}), [] {
-    std::vector<UINT> posts;
-    for (const sim::Message& m : sim::PostedTo(SwitcherWindow)) posts.push_back(m.message);
-    return posts;
-  }());
+  EXPECT_EQ(front, GetForegroundWindow());
 }
 
 // Once per Alt hold: M is MaskLoneAlt (SWM_NEXT, SWM_BACK), E is
