@@ -217,6 +217,8 @@ const std::vector<Row> ROWS = {
                 {Injected(AltRelease()), PASSES, {SWM_COMMIT}}})},
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 class HookTable : public ::testing::TestWithParam<Row> {};
 
 std::string Describe(const Event& e) {

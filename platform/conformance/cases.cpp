@@ -475,86 +475,6 @@ void ModuleFileNameTruncation() {
   }
 }
 
-// ---- Painting as the window system asks for it --------------------------------
-
-// Retrieves and dispatches the window's queued messages as a message loop
-// does, until none is left (at most 64); gives how many there were.
-int PumpWindow(HWND window) {
-  int count = 0;
-  MSG msg;
-  while (count < 64 && PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
-    DispatchMessageA(&msg);
-    ++count;
-  }
-  return count;
-}
-
-// Showing a hidden window invalidates it. SetWindowPos with SWP_SHOWWINDOW |
-// SWP_NOACTIVATE and HWND_TOPMOST shows a popup topmost without activating
-// it; the next UpdateWindow, or else the message loop, paints it once.
-void ShowingInvalidates() {
-  for (int byLoop = 0; byLoop < 2; ++byLoop) {
-    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "shown");
-    CHECK(window != NULL, "creation failed");
-    if (!window) return;
-    paintWatched = window;
-    paintCount = 0;
-    UpdateWindow(window);
-    PumpWindow(window);
-    CHECK_INT(0, paintCount);  // hidden: nothing to paint
-
-    HWND foreground = GetForegroundWindow();
-    CHECK(SetWindowPos(window, HWND_TOPMOST, 30, 40, 200, 100, SWP_SHOWWINDOW | SWP_NOACTIVATE),
-          "SetWindowPos failed");
-    CHECK(IsWindowVisible(window), "not shown");
-    CHECK(GetForegroundWindow() == foreground, "the foreground changed to %p",
-          (void*)GetForegroundWindow());
-    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "not topmost");
-    if (byLoop)
-      PumpWindow(window);
-    else
-      UpdateWindow(window);
-    CHECK(paintCount == 1, "%s: %d paints after showing", byLoop ? "loop" : "UpdateWindow",
-          paintCount);
-    UpdateWindow(window);
-    PumpWindow(window);
-    CHECK(paintCount == 1, "%s: %d paints in all", byLoop ? "loop" : "UpdateWindow", paintCount);
-    paintWatched = NULL;
-    DestroyWindow(window);
-  }
-}
-
-// A hidden window is never painted: InvalidateRect on it, UpdateWindow and
-// the message loop give no WM_PAINT; one that is invalid when it is hidden
-// has nothing left to paint. Shown again, it is painted once.
-void HiddenWindowIsNotPainted() {
-  for (int invalidBeforeHiding = 0; invalidBeforeHiding < 2; ++invalidBeforeHiding) {
-    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "hidden");
-    CHECK(window != NULL, "creation failed");
-    if (!window) return;
-    paintWatched = window;
-    paintCount = 0;
-    if (invalidBeforeHiding) {
-      ShowWindow(window, SW_SHOWNOACTIVATE);
-      UpdateWindow(window);
-      InvalidateRect(window, NULL, TRUE);
-      ShowWindow(window, SW_HIDE);
-      paintCount = 0;
-    } else {
-      CHECK(InvalidateRect(window, NULL, TRUE), "InvalidateRect failed");
-    }
-    CHECK(UpdateWindow(window), "UpdateWindow failed");
-    PumpWindow(window);
-    CHECK(paintCount == 0, "case %d: %d paints while hidden", invalidBeforeHiding, paintCount);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
-    PumpWindow(window);
-    CHECK(paintCount == 1, "case %d: %d paints once shown", invalidBeforeHiding, paintCount);
-    paintWatched = NULL;
-    DestroyWindow(window);
-  }
-}
-
 // ---- Synthesized keys ---------------------------------------------------------
 
 // One keyboard event as the low-level hook or the window saw it.
@@ -683,6 +603,86 @@ void SynthesizedKeys() {
   if (hook) UnhookWindowsHookEx(hook);
   if (window) DestroyWindow(window);
   UnregisterClassA(className, CaseInstance());
+}
+
+// ---- Painting as the window system asks for it --------------------------------
+
+// Retrieves and dispatches the window's queued messages as a message loop
+// does, until none is left (at most 64); gives how many there were.
+int PumpWindow(HWND window) {
+  int count = 0;
+  MSG msg;
+  while (count < 64 && PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+    DispatchMessageA(&msg);
+    ++count;
+  }
+  return count;
+}
+
+// Showing a hidden window invalidates it. SetWindowPos with SWP_SHOWWINDOW |
+// SWP_NOACTIVATE and HWND_TOPMOST shows a popup topmost without activating
+// it; the next UpdateWindow, or else the message loop, paints it once.
+void ShowingInvalidates() {
+  for (int byLoop = 0; byLoop < 2; ++byLoop) {
+    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "shown");
+    CHECK(window != NULL, "creation failed");
+    if (!window) return;
+    paintWatched = window;
+    paintCount = 0;
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK_INT(0, paintCount);  // hidden: nothing to paint
+
+    HWND foreground = GetForegroundWindow();
+    CHECK(SetWindowPos(window, HWND_TOPMOST, 30, 40, 200, 100, SWP_SHOWWINDOW | SWP_NOACTIVATE),
+          "SetWindowPos failed");
+    CHECK(IsWindowVisible(window), "not shown");
+    CHECK(GetForegroundWindow() == foreground, "the foreground changed to %p",
+          (void*)GetForegroundWindow());
+    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "not topmost");
+    if (byLoop)
+      PumpWindow(window);
+    else
+      UpdateWindow(window);
+    CHECK(paintCount == 1, "%s: %d paints after showing", byLoop ? "loop" : "UpdateWindow",
+          paintCount);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == 1, "%s: %d paints in all", byLoop ? "loop" : "UpdateWindow", paintCount);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
+// A hidden window is never painted: InvalidateRect on it, UpdateWindow and
+// the message loop give no WM_PAINT; one that is invalid when it is hidden
+// has nothing left to paint. Shown again, it is painted once.
+void HiddenWindowIsNotPainted() {
+  for (int invalidBeforeHiding = 0; invalidBeforeHiding < 2; ++invalidBeforeHiding) {
+    HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "hidden");
+    CHECK(window != NULL, "creation failed");
+    if (!window) return;
+    paintWatched = window;
+    paintCount = 0;
+    if (invalidBeforeHiding) {
+      ShowWindow(window, SW_SHOWNOACTIVATE);
+      UpdateWindow(window);
+      InvalidateRect(window, NULL, TRUE);
+      ShowWindow(window, SW_HIDE);
+      paintCount = 0;
+    } else {
+      CHECK(InvalidateRect(window, NULL, TRUE), "InvalidateRect failed");
+    }
+    CHECK(UpdateWindow(window), "UpdateWindow failed");
+    PumpWindow(window);
+    CHECK(paintCount == 0, "case %d: %d paints while hidden", invalidBeforeHiding, paintCount);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == 1, "case %d: %d paints once shown", invalidBeforeHiding, paintCount);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace

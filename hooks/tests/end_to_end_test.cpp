@@ -1,0 +1,171 @@
+// Whole switches on the simulated desktop: key and wheel events through the
+// installed hooks, the messages they post pumped into the switcher, and what
+// the desktop shows afterwards: the window in front, the commands windows
+// received, and the keys the program in front received.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hooks/tests/plugin.h"
+#include "switcher/tests/desk.h"
+
+namespace {
+
+// One event a word, as Windows reports it: "Alt" and "Alt^" press and
+// release the left Alt, "Tab", "Shift", "Esc", "Down" and a letter are
+// pressed with Alt held, a trailing ^ releases them; "Wheel-" turns the
+// wheel toward the user, "Wheel+" away.
+void Input(const std::string& word) {
+  bool up = word.size() > 1 && word.back() == '^';
+  std::string key = up ? word.substr(0, word.size() - 1) : word;
+  if (key == "Wheel-" || key == "Wheel+") {
+    sim::MouseEvent(WM_MOUSEWHEEL, (DWORD)(WORD)(SHORT)(key == "Wheel-" ? -120 : 120) << 16);
+    return;
+  }
+  if (key == "Alt") {
+    if (up)
+      sim::KeyEvent(WM_KEYUP, VK_LMENU, LLKHF_UP);
+    else
+      sim::KeyEvent(WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN);
+    return;
+  }
+  DWORD vk = key == "Tab" ? VK_TAB : key == "Shift" ? VK_LSHIFT : key == "Esc" ? VK_ESCAPE
+           : key == "Down" ? VK_DOWN : (DWORD)key[0];
+  if (up)
+    sim::KeyEvent(WM_SYSKEYUP, vk, LLKHF_ALTDOWN | LLKHF_UP);
+  else
+    sim::KeyEvent(WM_SYSKEYDOWN, vk, LLKHF_ALTDOWN);
+}
+
+std::string KeyName(WPARAM vk) {
+  switch (vk) {
+    case VK_MENU: return "Alt";
+    case VK_TAB: return "Tab";
+    case VK_SHIFT: return "Shift";
+    case VK_ESCAPE: return "Esc";
+    case VK_DOWN: return "Down";
+    case MASK_KEY: return "Mask";
+    default: return std::string(1, (char)vk);
+  }
+}
+
+std::string KeysReceived(HWND window) {
+  std::string out;
+  for (const sim::Message& m : sim::KeyMessages(window)) {
+    bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+    out += (out.empty() ? "" : " ") + KeyName(m.wParam) + (up ? "^" : "");
+  }
+  return out;
+}
+
+// "B:close C:minimize": the window commands posted to the windows, top first.
+std::string Commands(const std::vector<HWND>& windows) {
+  std::string out;
+  for (HWND w : windows) {
+    for (const sim::Message& m : sim::PostedTo(w)) {
+      std::string what;
+      if (m.message == WM_CLOSE) what = "close";
+      if (m.message == WM_SYSCOMMAND)
+        what = m.wParam == SC_MINIMIZE ? "minimize" : m.wParam == SC_MAXIMIZE ? "maximize"
+             : m.wParam == SC_RESTORE ? "restore" : "syscommand";
+      if (!what.empty()) out += (out.empty() ? "" : " ") + desk::NameOf(w) + ":" + what;
+    }
+  }
+  return out;
+}
+
+struct Row {
+  const char* name;
+  const char* desk;
+  const char* ini;
+  const char* events;
+  const char* foreground;  // after the switch
+  const char* commands;
+  const char* keysOfFront;  // what the window in front at the start received
+};
+
+const char* kMarkKeys = "[Key]\nClose=C\nMinimize=N\nMaximize=M\n";
+
+// clang-format off
+const Row ROWS[] = {
+  {"AltTabTabRelease", "A* B C", "", "Alt Tab Tab^ Tab Tab^ Alt^",
+   "C", "", "Alt Mask Mask^ Tab^ Tab^ Alt^"},
+  {"ShiftAltTabOpensAtTheLastRow", "A* B C D", "", "Alt Shift Tab Tab^ Shift^ Alt^",
+   "D", "", "Alt Shift Mask Mask^ Tab^ Shift^ Alt^"},
+  {"ShiftAltTabTwiceStepsBack", "A* B C D", "", "Alt Shift Tab Tab^ Tab Tab^ Shift^ Alt^",
+   "C", "", "Alt Shift Mask Mask^ Tab^ Tab^ Shift^ Alt^"},
+  {"AltTabThenEscapeSwitchesNothing", "A* B C", "", "Alt Tab Tab^ Esc Esc^ Alt^",
+   "A", "", "Alt Mask Mask^ Tab^ Esc^ Alt^"},
+  {"AltTabInAListOfOne", "A*", "", "Alt Tab Tab^ Alt^",
+   "A", "", "Alt Mask Mask^ Tab^ Alt^"},
+  {"MarksCarriedOutOnRelease", "A* B C D", kMarkKeys, "Alt Tab Tab^ C C^ N N^ Alt^",
+   "A", "B:close C:minimize", "Alt Mask Mask^ Tab^ C^ N^ Alt^"},
+  {"MaximizeMarkIsActivatedOnRelease", "A* B C D", kMarkKeys, "Alt Tab C M Alt^",
+   "C", "B:close C:maximize", "Alt Mask Mask^ Alt^"},
+  {"WheelDuringASwitch", "A* B C D", "", "Alt Tab Wheel- Wheel- Wheel+ Alt^",
+   "C", "", "Alt Mask Mask^ Alt^"},
+  {"WheelBeforeTheSwitchIsNotTheSwitchs", "A* B C D", "", "Wheel- Alt Tab Down Alt^",
+   "C", "", "Alt Mask Mask^ Alt^"},
+};
+// clang-format on
+
+class EndToEnd : public ::testing::TestWithParam<Row> {};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(EndToEnd, TheSwitchEndsAsListed) {
+  const Row& row = GetParam();
+  sim::Reset();
+  std::vector<HWND> windows = desk::Lay(row.desk);
+  HWND front = GetForegroundWindow();
+  ASSERT_TRUE(StartPluginOnDesktop(row.ini));
+  std::istringstream words(row.events);
+  std::string word;
+  while (words >> word) {
+    Input(word);
+    sim::Pump();
+  }
+  EXPECT_EQ(row.foreground, desk::NameOf(GetForegroundWindow()));
+  EXPECT_EQ(row.commands, Commands(windows));
+  EXPECT_EQ(row.keysOfFront, KeysReceived(front));
+  // Nothing of the switch reached a window that came forward.
+  for (HWND w : windows) {
+    if (w != front) {
+      EXPECT_EQ("", KeysReceived(w)) << desk::NameOf(w);
+    }
+  }
+  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(0, switchingActive);
+  EXPECT_EQ(0, sim::UnboundedWaits());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EndToEnd, ::testing::ValuesIn(ROWS),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Each Alt hold masks its own switch: the second starts in the window the
+// first brought forward, and goes back to the first window.
+TEST(EndToEndHolds, EachAltHoldMasksOnce) {
+  sim::Reset();
+  std::vector<HWND> w = desk::Lay("A* B C");
+  ASSERT_TRUE(StartPluginOnDesktop());
+  for (const char* word : {"Alt", "Tab", "Tab^", "Tab", "Tab^", "Alt^"}) {
+    Input(word);
+    sim::Pump();
+  }
+  ASSERT_EQ("C", desk::NameOf(GetForegroundWindow()));
+  for (const char* word : {"Alt", "Tab", "Tab^", "Alt^"}) {
+    Input(word);
+    sim::Pump();
+  }
+  EXPECT_EQ("A", desk::NameOf(GetForegroundWindow()));
+  EXPECT_EQ("Alt Mask Mask^ Tab^ Tab^ Alt^", KeysReceived(w[0]));
+  EXPECT_EQ("", KeysReceived(w[1]));
+  EXPECT_EQ("Alt Mask Mask^ Tab^ Alt^", KeysReceived(w[2]));
+  EXPECT_EQ(2u, sim::LogOf({"SendInput"}).size());
+}
+
+}  // namespace
