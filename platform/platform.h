@@ -29,3 +29,6 @@ typedef BOOL(WINAPI* QueryFullProcessImageNameAProc)(HANDLE process, DWORD flags
 #ifndef ERROR_PARTIAL_COPY
 #define ERROR_PARTIAL_COPY 299L
 #endif
+#ifndef ERROR_NOACCESS
+#define ERROR_NOACCESS 998L
+#endif

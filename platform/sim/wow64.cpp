@@ -119,7 +119,7 @@ BOOL IsWow64Process(HANDLE process, PBOOL wow64) {
     return FALSE;
   }
   if (!wow64) {
-    SetLastError(998);  // ERROR_NOACCESS
+    SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
   *wow64 = sim::S().system64 && !sim::internal::Native64Process(id) ? TRUE : FALSE;
