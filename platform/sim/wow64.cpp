@@ -10,8 +10,6 @@
 
 namespace sim {
 
-using internal::Arg;
-using internal::LogCall;
 using state::W;
 
 namespace {
