@@ -888,6 +888,16 @@ bool WaitsForever(const Win& w) {
   return true;
 }
 
+// HWND_TOP, HWND_BOTTOM, HWND_TOPMOST and HWND_NOTOPMOST print as their
+// numbers: HWND_TOPMOST shares its value with the current-process pseudo
+// handle, which has a name of its own in the log.
+static std::string InsertAfterArg(HWND insertAfter) {
+  if (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM || insertAfter == HWND_TOPMOST ||
+      insertAfter == HWND_NOTOPMOST)
+    return std::to_string(reinterpret_cast<uintptr_t>(insertAfter));
+  return Arg(insertAfter);
+}
+
 BOOL ShowWindow(HWND window, int command) {
   LogCall("ShowWindow", {Arg(window), Arg(command)});
   Win* w = Find(window);
@@ -909,8 +919,8 @@ BOOL ShowWindowAsync(HWND window, int command) {
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  LogCall("SetWindowPos",
-          {Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx), Arg(cy), Arg(flags)});
+  LogCall("SetWindowPos", {Arg(window), InsertAfterArg(insertAfter), Arg(x), Arg(y), Arg(cx),
+                           Arg(cy), Arg(flags)});
   Win* w = Find(window);
   if (w && !(flags & SWP_ASYNCWINDOWPOS) && WaitsForever(*w)) return FALSE;
   return PlaceWindow(window, insertAfter, x, y, cx, cy, flags);
@@ -926,8 +936,8 @@ HDWP BeginDeferWindowPos(int count) {
 
 HDWP DeferWindowPos(HDWP info, HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                     UINT flags) {
-  LogCall("DeferWindowPos", {Arg(info), Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx),
-                             Arg(cy), Arg(flags)});
+  LogCall("DeferWindowPos", {Arg(info), Arg(window), InsertAfterArg(insertAfter), Arg(x), Arg(y),
+                             Arg(cx), Arg(cy), Arg(flags)});
   auto it = DeferLists().find(info);
   if (it == DeferLists().end() || !Find(window)) return nullptr;
   it->second.push_back({window, insertAfter, x, y, cx, cy, flags});

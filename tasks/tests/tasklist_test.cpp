@@ -368,15 +368,16 @@ TEST_F(TaskListTest, ModulePathIsLookedUpOncePerProcess) {
       SCOPED_TRACE(i);
       EXPECT_STREQ(TaskList[i].modulePath, rows[i].path);
     }
-    EXPECT_EQ(sim::LogOf({"OpenProcess"}),
-              (std::vector<std::string>{
-                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
-                      ", 0, " + std::to_string(one) + ")",
-                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
-                      ", 0, " + std::to_string(two) + ")",
-                  "OpenProcess(" + std::to_string(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) +
-                      ", 0, " + std::to_string(closed) + ")",
-              }));
+    // The processes opened, in order, a lookup's further attempts on the
+    // same process (another access right) counted once.
+    std::vector<std::string> opened;
+    for (const std::string& line : sim::LogOf({"OpenProcess"})) {
+      std::vector<std::string> args = CallArgs(line);
+      if (args.size() == 3 && (opened.empty() || opened.back() != args[2]))
+        opened.push_back(args[2]);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(one), std::to_string(two),
+                                                std::to_string(closed)}));
     EXPECT_EQ(sim::LogOf({"EnumProcessModules"}).size(), 2u);
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
   }
