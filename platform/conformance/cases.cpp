@@ -555,6 +555,64 @@ void HiddenWindowIsNotPainted() {
   }
 }
 
+// A size change invalidates a window whose class has CS_HREDRAW | CS_VREDRAW
+// (CS_HREDRAW for the width, CS_VREDRAW for the height); a window of a class
+// without them is invalidated only where it grows. The same geometry again,
+// also with SWP_SHOWWINDOW and HWND_TOPMOST on a shown topmost window, and a
+// move alone paint nothing.
+struct GeometryCase {
+  const char* name;
+  int redrawClass;
+  HWND insertAfter;  // HWND_TOP: SWP_NOZORDER
+  int x, y, cx, cy;
+  UINT flags;
+  int paints;
+};
+
+void SizeChangeInvalidates() {
+  const int left = 10, top = 10, width = 120, height = 80;
+  const GeometryCase cases[] = {
+      {"same geometry", 1, HWND_TOP, left, top, width, height, 0, 0},
+      {"same geometry, shown topmost again", 1, HWND_TOPMOST, left, top, width, height,
+       SWP_SHOWWINDOW, 0},
+      {"moved", 1, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"moved, SWP_NOSIZE", 1, HWND_TOP, left + 40, top + 30, 0, 0, SWP_NOSIZE, 0},
+      {"moved, plain class", 0, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"wider", 1, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"narrower", 1, HWND_TOP, left, top, width - 40, height, 0, 1},
+      {"taller", 1, HWND_TOP, left, top, width, height + 40, 0, 1},
+      {"shorter", 1, HWND_TOP, left, top, width, height - 40, 0, 1},
+      {"moved and sized", 1, HWND_TOPMOST, left + 5, top + 5, width + 20, height + 20,
+       SWP_SHOWWINDOW, 1},
+      {"narrower, plain class", 0, HWND_TOP, left, top, width - 40, height, 0, 0},
+      {"shorter, plain class", 0, HWND_TOP, left, top, width, height - 40, 0, 0},
+      {"wider, plain class", 0, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"taller, plain class", 0, HWND_TOP, left, top, width, height + 40, 0, 1},
+  };
+  for (unsigned i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const GeometryCase& c = cases[i];
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST,
+                                  c.redrawClass ? kRedrawClassName : kClassName, c.name, WS_POPUP,
+                                  left, top, width, height, NULL, NULL, CaseInstance(), NULL);
+    CHECK(window != NULL, "%s: creation failed", c.name);
+    if (!window) continue;
+    paintWatched = window;
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    paintCount = 0;
+    UINT flags = c.flags | SWP_NOACTIVATE;
+    if (c.insertAfter == HWND_TOP) flags |= SWP_NOZORDER;
+    CHECK(SetWindowPos(window, c.insertAfter, c.x, c.y, c.cx, c.cy, flags), "%s: SetWindowPos failed",
+          c.name);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == c.paints, "%s: %d paints, expected %d", c.name, paintCount, c.paints);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -575,6 +633,7 @@ int RunConformanceCases(void) {
   ModuleFileNameTruncation();
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
+  SizeChangeInvalidates();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

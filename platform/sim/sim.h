@@ -203,7 +203,11 @@ LRESULT MouseEvent(UINT message, DWORD mouseData);
 // A window has an update region (WM_PAINT at the next UpdateWindow or message
 // retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
 // SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with
-// WS_VISIBLE. Windows of the builder start valid, as if already painted.
+// WS_VISIBLE. A size change invalidates all of a window whose class has
+// CS_HREDRAW (width) or CS_VREDRAW (height), and a window of another class
+// when it grows; the same geometry again and a move alone invalidate nothing
+// (nothing else is overlapped or exposed: windows do not cover each other).
+// Windows of the builder start valid, as if already painted.
 // SWP_NOREDRAW is not modelled. A hidden window (or a child of a hidden
 // parent) is never painted: InvalidateRect leaves it valid, and hiding a
 // window empties its update region.
