@@ -613,6 +613,81 @@ void SizeChangeInvalidates() {
   }
 }
 
+// ---- Bitmap formats -------------------------------------------------------------
+
+// Gives the bitmap's width, height and bits per pixel through GetObjectA.
+bool BitmapFormat(HGDIOBJ bitmap, int* width, int* height, int* bits) {
+  BITMAP bm;
+  memset(&bm, 0, sizeof(bm));
+  if (GetObjectA(bitmap, sizeof(bm), &bm) != (int)sizeof(bm)) return false;
+  *width = (int)bm.bmWidth;
+  *height = (int)bm.bmHeight;
+  *bits = (int)bm.bmBitsPixel * (int)bm.bmPlanes;
+  return true;
+}
+
+// CreateCompatibleBitmap makes a bitmap of the DC's format: on the screen's
+// DC or a window's, the display's colour depth; on a memory DC, the format of
+// the bitmap selected into it, which for a new memory DC is its 1x1
+// monochrome one. A colour bitmap for a memory DC is made from the DC the
+// memory DC was made from. Width or height 0 gives the 1x1 monochrome bitmap.
+void CompatibleBitmapFormats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "bitmaps");
+  HDC screen = GetDC(NULL);
+  HDC windowDC = window ? GetDC(window) : NULL;
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  CHECK(window && screen && windowDC && memory, "setup failed");
+  if (!window || !screen || !windowDC || !memory) return;
+  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  CHECK(depth >= 15, "display depth %d", depth);
+  CHECK_INT(depth, GetDeviceCaps(memory, BITSPIXEL) * GetDeviceCaps(memory, PLANES));
+
+  struct {
+    const char* name;
+    HDC dc;
+    int cx, cy;
+    int bits;
+  } cases[] = {
+      {"screen DC", screen, 16, 8, depth},
+      {"window DC", windowDC, 16, 8, depth},
+      {"new memory DC", memory, 16, 8, 1},
+  };
+  HBITMAP made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i] = CreateCompatibleBitmap(cases[i].dc, cases[i].cx, cases[i].cy);
+    int width = 0, height = 0, bits = 0;
+    CHECK(made[i] && BitmapFormat(made[i], &width, &height, &bits), "%s: no bitmap",
+          cases[i].name);
+    CHECK(width == cases[i].cx && height == cases[i].cy && bits == cases[i].bits,
+          "%s: %dx%d with %d bits, expected %dx%d with %d", cases[i].name, width, height, bits,
+          cases[i].cx, cases[i].cy, cases[i].bits);
+  }
+
+  // The memory DC's own bitmap, and a bitmap for it once a colour one is in it.
+  HGDIOBJ initial = SelectObject(memory, made[0]);
+  int width = 0, height = 0, bits = 0;
+  CHECK(initial && BitmapFormat(initial, &width, &height, &bits), "no initial bitmap");
+  CHECK(width == 1 && height == 1 && bits == 1, "initial bitmap %dx%d with %d bits", width,
+        height, bits);
+  HBITMAP colour = CreateCompatibleBitmap(memory, 4, 4);
+  CHECK(colour && BitmapFormat(colour, &width, &height, &bits) && bits == depth,
+        "with a colour bitmap selected: %d bits", bits);
+  SelectObject(memory, initial);
+
+  HBITMAP empty = CreateCompatibleBitmap(screen, 0, 0);
+  CHECK(empty && BitmapFormat(empty, &width, &height, &bits), "no bitmap for 0x0");
+  CHECK(width == 1 && height == 1 && bits == 1, "0x0 gives %dx%d with %d bits", width, height,
+        bits);
+  CHECK(empty == CreateCompatibleBitmap(screen, 0, 5), "0x0 and 0x5 give two bitmaps");
+
+  DeleteObject(colour);
+  for (int i = 0; i < 3; ++i) DeleteObject(made[i]);
+  DeleteDC(memory);
+  ReleaseDC(window, windowDC);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -634,6 +709,7 @@ int RunConformanceCases(void) {
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
   SizeChangeInvalidates();
+  CompatibleBitmapFormats();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -259,6 +259,14 @@ const std::vector<Drawing>& Drawings();
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap
+// Bits per pixel of a live bitmap (0 for anything else). The display has 32.
+// CreateCompatibleBitmap on the screen's or a window's DC gives 32; on a
+// memory DC, the depth of the bitmap selected into it: 1 for a new memory
+// DC, whose first bitmap is the system's 1x1 monochrome one (stockBitmap),
+// which is also what a width or height of 0 gives (deleting that one counts
+// as deleting a stock object: a caller skips empty sizes). GetObjectA describes
+// bitmaps only; GetDeviceCaps answers BITSPIXEL and PLANES.
+int BitmapBits(HBITMAP bitmap);
 
 // ---- Files, version resources, heap ----------------------------------------
 
