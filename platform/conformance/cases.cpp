@@ -613,6 +613,62 @@ void SizeChangeInvalidates() {
   }
 }
 
+// Retrieves WM_PAINT of the window up to `times` times, dispatching each;
+// gives how many there were.
+int RetrievePaints(HWND window, int times) {
+  int count = 0;
+  MSG msg;
+  for (int i = 0; i < times; ++i) {
+    if (!PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) break;
+    DispatchMessageA(&msg);
+    ++count;
+  }
+  return count;
+}
+
+// A WM_PAINT that neither paints (BeginPaint/EndPaint) nor validates leaves
+// the window invalid: UpdateWindow sends it once and returns, and every
+// message retrieval gives WM_PAINT again. ValidateRect with no rectangle, or
+// with the whole client area, ends it; with a part of it, it does not.
+// DefWindowProcA validates.
+void UnvalidatedPaintRepeats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "repeats");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  PumpWindow(window);
+  paintWatched = window;
+  paintValidates = 0;
+  paintCount = 0;
+  InvalidateRect(window, NULL, FALSE);
+  UpdateWindow(window);
+  CHECK_INT(1, paintCount);
+  CHECK_INT(5, RetrievePaints(window, 5));
+  CHECK_INT(6, paintCount);
+
+  RECT part = {0, 0, 10, 10};
+  CHECK(ValidateRect(window, &part), "ValidateRect of a part failed");
+  CHECK_INT(1, RetrievePaints(window, 1));
+  CHECK(ValidateRect(window, NULL), "ValidateRect failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  RECT client;
+  GetClientRect(window, &client);
+  CHECK(ValidateRect(window, &client), "ValidateRect of the client area failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  MSG msg;
+  CHECK(PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE), "no WM_PAINT");
+  DefWindowProcA(window, WM_PAINT, 0, 0);
+  CHECK_INT(0, RetrievePaints(window, 1));
+  paintValidates = 1;
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
 // ---- Bitmap formats -------------------------------------------------------------
 
 // Gives the bitmap's width, height and bits per pixel through GetObjectA.
@@ -710,6 +766,7 @@ int RunConformanceCases(void) {
   HiddenWindowIsNotPainted();
   SizeChangeInvalidates();
   CompatibleBitmapFormats();
+  UnvalidatedPaintRepeats();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -1,10 +1,16 @@
 // The simulated window system's painting rules: when a window gets an update
 // region (showing it, sizing it), when it cannot have one (hidden), and the
 // painting calls added to the ones of messages.cpp.
+#include <string>
+
 #include "platform/sim/state.h"
 
 namespace sim {
 namespace state {
+
+// How many times in a row a window is given WM_PAINT without validating
+// before the simulation calls it a spin and stops it.
+const int kPaintSpinBound = 100;
 
 bool Drawable(const Win& w) {
   const Win* at = &w;
@@ -38,5 +44,36 @@ void Reshaped(Win& w, bool wasVisible, const RECT& before) {
   if (redraw || newWidth > oldWidth || newHeight > oldHeight) SetInvalid(w, true);
 }
 
+bool PaintRetrieved(Win& w) {
+  if (++w.paintsRetrieved < kPaintSpinBound) return true;
+  ++W().paintSpins;
+  SetInvalid(w, false);
+  return false;
+}
+
 }  // namespace state
+
+int PaintSpins() { return state::W().paintSpins; }
+
 }  // namespace sim
+
+using sim::internal::Arg;
+using sim::internal::LogCall;
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+  std::string shown = "0";
+  if (rect)
+    shown = "{" + std::to_string(rect->left) + ", " + std::to_string(rect->top) + ", " +
+            std::to_string(rect->right) + ", " + std::to_string(rect->bottom) + "}";
+  LogCall("ValidateRect", {Arg(window), shown});
+  if (!window) return TRUE;  // the whole desktop: nothing modelled
+  sim::state::Win* w = sim::state::Find(window);
+  if (!w) return FALSE;
+  // The update region is all or nothing here: a rectangle validates only
+  // when it covers the client area, which is the whole window.
+  RECT r = sim::state::CurrentRect(*w);
+  bool all = !rect || (rect->left <= 0 && rect->top <= 0 && rect->right >= r.right - r.left &&
+                       rect->bottom >= r.bottom - r.top);
+  if (all) sim::state::SetInvalid(*w, false);
+  return TRUE;
+}

@@ -169,7 +169,8 @@ std::vector<Message> PostedTo(HWND window);
 // procedures, until the queue is empty, in the order the real queue yields
 // them: posted messages, WM_PAINT for invalid windows, due timers as WM_TIMER
 // (one per due timer; its next period starts when it is delivered). A window
-// still invalid after its WM_PAINT is validated, so that Pump always ends.
+// that stays invalid after its WM_PAINT gets WM_PAINT again, as on the real
+// window system; Pump still ends, through the paint spin bound (PaintSpins).
 // Returns the number of messages dispatched. GetMessageA waits by advancing
 // the clock to the thread's next timer; with nothing to wait for it counts an
 // unbounded wait and returns 0 (WM_QUIT).
@@ -211,6 +212,16 @@ LRESULT MouseEvent(UINT message, DWORD mouseData);
 // SWP_NOREDRAW is not modelled. A hidden window (or a child of a hidden
 // parent) is never painted: InvalidateRect leaves it valid, and hiding a
 // window empties its update region.
+//
+// BeginPaint, ValidateRect and DefWindowProcA's WM_PAINT validate. The update
+// region is all or nothing: ValidateRect with a rectangle validates only when
+// the rectangle covers the whole client area. A window whose WM_PAINT does
+// not validate is given WM_PAINT again at every message retrieval
+// (PeekMessageA with PM_REMOVE, GetMessageA, Pump); on the real window system
+// its thread would spin for ever. Where the window would get its 100th
+// WM_PAINT in a row without validating, the simulation instead counts a
+// paint spin and validates it, so that message loops under test end. UpdateWindow sends WM_PAINT once per call.
+int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------
 

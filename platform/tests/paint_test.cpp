@@ -50,3 +50,51 @@ TEST_F(SimPaint, BitmapBitsFollowTheDcTheBitmapWasMadeFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A procedure that answers WM_PAINT without validating is given it again at
+// every retrieval; the simulation stops it after its bound and counts it.
+TEST_F(SimPaint, PaintThatNeverValidatesIsCountedAsASpin) {
+  int paints = 0;
+  bool validate = false;
+  HWND w = sim::Window("P")
+               .Thread(sim::HostThread())
+               .Proc([&](HWND h, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
+                 if (message != WM_PAINT) return DefWindowProcA(h, message, wp, lp);
+                 ++paints;
+                 if (validate) ValidateRect(h, nullptr);
+                 return 0;
+               })
+               .Add();
+  InvalidateRect(w, nullptr, FALSE);
+  EXPECT_EQ(99, sim::Pump());
+  EXPECT_EQ(99, paints);
+  EXPECT_EQ(1, sim::PaintSpins());
+
+  // Validating at the first WM_PAINT: one paint, no spin; and the count
+  // starts again after each validation.
+  paints = 0;
+  validate = true;
+  for (int round = 0; round < 3; ++round) {
+    InvalidateRect(w, nullptr, FALSE);
+    EXPECT_EQ(1, sim::Pump());
+  }
+  EXPECT_EQ(3, paints);
+  EXPECT_EQ(1, sim::PaintSpins());
+
+  // GetMessageA ends too: the spin is counted and the wait then finds nothing.
+  validate = false;
+  InvalidateRect(w, nullptr, FALSE);
+  MSG msg;
+  int retrieved = 0;
+  while (GetMessageA(&msg, nullptr, 0, 0) && retrieved < 1000) {
+    DispatchMessageA(&msg);
+    ++retrieved;
+  }
+  EXPECT_EQ(99, retrieved);
+  EXPECT_EQ(2, sim::PaintSpins());
+  EXPECT_EQ(1, sim::UnboundedWaits());  // GetMessageA with nothing left to wait for
+}
+
+}  // namespace
