@@ -744,6 +744,117 @@ void CompatibleBitmapFormats() {
   DestroyWindow(window);
 }
 
+// ---- A window of another thread ---------------------------------------------------
+
+// A second thread of the process that does nothing, not even retrieve its
+// messages, except the steps it is given one at a time: between two steps it
+// is a thread that does not answer.
+typedef void (*ThreadStep)(void);
+
+#ifdef _WIN32
+HANDLE otherThread = NULL;
+HANDLE stepReady = NULL;
+HANDLE stepDone = NULL;
+ThreadStep volatile otherStep = NULL;
+
+DWORD WINAPI OtherThreadMain(LPVOID) {
+  for (;;) {
+    WaitForSingleObject(stepReady, INFINITE);
+    ThreadStep step = otherStep;
+    if (!step) return 0;
+    step();
+    SetEvent(stepDone);
+  }
+}
+#else
+DWORD otherThreadId = 0;
+#endif
+
+bool StartOtherThread() {
+#ifdef _WIN32
+  stepReady = CreateEventA(NULL, FALSE, FALSE, NULL);
+  stepDone = CreateEventA(NULL, FALSE, FALSE, NULL);
+  if (!stepReady || !stepDone) return false;
+  otherThread = CreateThread(NULL, 0, OtherThreadMain, NULL, 0, NULL);
+  return otherThread != NULL;
+#else
+  otherThreadId = sim::AddThread(sim::HostProcess());
+  return true;
+#endif
+}
+
+// Runs the step on the other thread and waits (at most 5 s) until it is done.
+bool RunOnOtherThread(ThreadStep step) {
+#ifdef _WIN32
+  otherStep = step;
+  SetEvent(stepReady);
+  return WaitForSingleObject(stepDone, 5000) == WAIT_OBJECT_0;
+#else
+  DWORD me = GetCurrentThreadId();
+  sim::SetCurrentThread(otherThreadId);
+  step();
+  sim::SetCurrentThread(me);
+  return true;
+#endif
+}
+
+void StopOtherThread() {
+#ifdef _WIN32
+  otherStep = NULL;
+  SetEvent(stepReady);
+  WaitForSingleObject(otherThread, 5000);
+  CloseHandle(otherThread);
+  CloseHandle(stepReady);
+  CloseHandle(stepDone);
+  otherThread = stepReady = stepDone = NULL;
+#endif
+}
+
+HWND otherWindow = NULL;
+
+void CreateOtherWindow() {
+  otherWindow = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "other");
+}
+
+void RetrieveOtherMessages() {
+  MSG msg;
+  for (int i = 0; i < 64 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
+void DestroyOtherWindow() { DestroyWindow(otherWindow); }
+
+// ShowWindowAsync on a window of another thread returns before the window
+// changes: the command is carried out by the window's thread when it next
+// retrieves messages, and not while it does not. (Wine carries it out at once
+// for a window of the calling thread; Windows posts it to the window's
+// thread whichever thread calls, and so does the simulated desktop.)
+void ShowWindowAsyncLeavesItToTheWindowsThread() {
+  CHECK(StartOtherThread(), "no second thread");
+  CHECK(RunOnOtherThread(CreateOtherWindow), "the second thread did not answer");
+  CHECK(otherWindow != NULL, "creation failed");
+  if (!otherWindow) return;
+  const struct {
+    int command;
+    int visibleAfter;
+  } steps[] = {{SW_SHOWNA, 1}, {SW_HIDE, 0}, {SW_SHOWNOACTIVATE, 1}};
+  for (unsigned i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    int before = IsWindowVisible(otherWindow) ? 1 : 0;
+    CHECK(ShowWindowAsync(otherWindow, steps[i].command), "ShowWindowAsync %d failed",
+          steps[i].command);
+    Sleep(50);
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == before,
+          "command %d carried out before the window's thread retrieved messages",
+          steps[i].command);
+    CHECK(RunOnOtherThread(RetrieveOtherMessages), "the second thread did not answer");
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == steps[i].visibleAfter,
+          "command %d not carried out by the window's thread", steps[i].command);
+  }
+  RunOnOtherThread(DestroyOtherWindow);
+  CHECK(!IsWindow(otherWindow), "not destroyed");
+  otherWindow = NULL;
+  StopOtherThread();
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -767,6 +878,7 @@ int RunConformanceCases(void) {
   SizeChangeInvalidates();
   CompatibleBitmapFormats();
   UnvalidatedPaintRepeats();
+  ShowWindowAsyncLeavesItToTheWindowsThread();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

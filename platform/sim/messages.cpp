@@ -100,6 +100,7 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 // (BeginPaint, ValidateRect, DefWindowProcA), up to the paint spin bound.
 bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
                  bool takeQuit) {
+  state::CarryOutShowCommands(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;

@@ -114,12 +114,21 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // window passes the foreground to the highest visible, enabled, unowned,
 // non-minimized window, or to none. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
-// ShowWindowAsync acts at once, except on a hung window, where nothing happens.
+// ShowWindowAsync only queues its command for the window's thread, whichever
+// thread calls (Wine acts at once for the caller's own window; Windows posts
+// it): the window changes when its thread next retrieves messages (Pump,
+// PeekMessageA, GetMessageA on that thread; PumpThread), and never while the
+// window is hung. QueuedShowCommands shows what is still waiting.
 // Moving the activation away from a hung foreground window whose input queue
 // the caller shares (attached, not its own thread) counts an unbounded wait:
 // the deactivation is sent to that window's thread, which never answers.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
+// ShowWindowAsync commands not yet carried out for the window, oldest first.
+std::vector<int> QueuedShowCommands(HWND window);
+// Pump on that thread, as if it retrieved its messages; the current thread
+// stays as it was.
+int PumpThread(DWORD threadId);
 // Whether the two threads were attached with AttachThreadInput (either direction).
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)

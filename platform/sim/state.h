@@ -189,6 +189,12 @@ void Reshaped(Win& w, bool wasVisible, const RECT& before);
 // a paint spin and validates it: the message is then not given.
 bool PaintRetrieved(Win& w);
 
+// ---- Commands carried out by a window's thread (async.cpp) ----
+
+// The thread retrieves messages: it first carries out the ShowWindowAsync
+// commands queued for its windows that answer, in the order given.
+void CarryOutShowCommands(DWORD thread);
+
 // Switches the current thread for the lifetime of the object.
 struct OnThread {
   explicit OnThread(DWORD thread) : saved(W().currentThread) {

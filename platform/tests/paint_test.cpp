@@ -98,3 +98,50 @@ TEST_F(SimPaint, PaintThatNeverValidatesIsCountedAsASpin) {
 }
 
 }  // namespace
+
+namespace {
+
+// ShowWindowAsync leaves the change to the window's thread: at its next
+// retrieval, never while it is hung, in the order given; a window destroyed
+// meanwhile takes its commands with it.
+TEST_F(SimPaint, ShowWindowAsyncWaitsForTheWindowsThread) {
+  HWND target = sim::Window("App").Name("target").Minimized().Add();
+  HWND gone = sim::Window("Gone").Hidden().Add();
+  DWORD thread = GetWindowThreadProcessId(target, nullptr);
+  DWORD goneThread = GetWindowThreadProcessId(gone, nullptr);
+
+  EXPECT_TRUE(ShowWindowAsync(target, SW_RESTORE));
+  EXPECT_TRUE(ShowWindowAsync(gone, SW_SHOWNA));
+  EXPECT_FALSE(ShowWindowAsync(reinterpret_cast<HWND>(0x1234), SW_SHOW));
+  EXPECT_TRUE(IsIconic(target));
+  sim::Pump();  // the host's thread: not the target's
+  EXPECT_TRUE(IsIconic(target));
+  EXPECT_EQ(sim::QueuedShowCommands(target), std::vector<int>{SW_RESTORE});
+
+  sim::SetHung(target, true);
+  EXPECT_TRUE(ShowWindowAsync(target, SW_MAXIMIZE));
+  sim::PumpThread(thread);
+  EXPECT_TRUE(IsIconic(target));
+  EXPECT_EQ(sim::QueuedShowCommands(target), (std::vector<int>{SW_RESTORE, SW_MAXIMIZE}));
+
+  sim::SetHung(target, false);
+  sim::Destroy(gone);
+  sim::PumpThread(thread);
+  sim::PumpThread(goneThread);
+  EXPECT_FALSE(IsIconic(target));
+  EXPECT_TRUE(IsZoomed(target));  // restored, then maximized
+  EXPECT_TRUE(sim::QueuedShowCommands(target).empty());
+  EXPECT_TRUE(sim::QueuedShowCommands(gone).empty());
+  EXPECT_EQ(GetCurrentThreadId(), sim::HostThread());
+
+  // A window of the calling thread waits for that thread's next retrieval too.
+  HWND own = sim::Window("Own").Hidden().Thread(sim::HostThread()).Add();
+  ShowWindowAsync(own, SW_SHOWNA);
+  EXPECT_FALSE(IsWindowVisible(own));
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_TRUE(IsWindowVisible(own));
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+}
+
+}  // namespace
