@@ -28,6 +28,7 @@ int paintValidates = 1;
 // What the procedure saw of WM_PRINT and WM_PRINTCLIENT. On WM_PRINTCLIENT it
 // draws its client area into the DC given, filled with the highlight colour.
 int printCount = 0;
+DWORD printFlags = 0;
 int printClientCount = 0;
 HDC printClientDC = NULL;
 
@@ -40,7 +41,10 @@ LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (window == paintWatched) ++paintCount;
     return 0;
   }
-  if (message == WM_PRINT && window == paintWatched) ++printCount;
+  if (message == WM_PRINT && window == paintWatched) {
+    ++printCount;
+    printFlags = (DWORD)lParam;
+  }
   if (message == WM_PRINTCLIENT && window == paintWatched) {
     ++printClientCount;
     printClientDC = (HDC)wParam;
@@ -855,6 +859,82 @@ void ShowWindowAsyncLeavesItToTheWindowsThread() {
   StopOtherThread();
 }
 
+// ---- What the switcher's list and preview rely on -------------------------------
+
+// A timer fires again every period until KillTimer; after KillTimer no
+// WM_TIMER comes. Real time: period 200 ms, wide margins.
+void TimerRepeatsUntilKilled() {
+  HWND window = CreateCaseWindow(0, WS_POPUP, NULL, "repeating timer");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  DWORD start = GetTickCount();
+  CHECK(SetTimer(window, 9, 200, NULL) != 0, "SetTimer failed");
+  UINT_PTR id = 0;
+  DWORD first = WaitForTimer(window, start, 3000, &id);
+  CHECK(first != 0 && id == 9, "no first WM_TIMER");
+  DWORD second = first ? WaitForTimer(window, first, 3000, &id) : 0;
+  CHECK(second != 0 && id == 9, "no second WM_TIMER");
+  if (first && second)
+    CHECK(second - first >= 150, "second WM_TIMER %u ms after the first",
+          (unsigned)(second - first));
+  CHECK(KillTimer(window, 9), "KillTimer failed");
+  DWORD after = GetTickCount();
+  DWORD late = WaitForTimer(window, after, 500, &id);
+  CHECK(late == 0, "WM_TIMER %u ms after KillTimer", (unsigned)(late - after));
+  CHECK(!KillTimer(window, 9), "KillTimer of a killed timer succeeded");
+  DestroyWindow(window);
+}
+
+// One deferred batch moves, sizes and shows a hidden popup with
+// SWP_SHOWWINDOW | SWP_NOACTIVATE and HWND_TOPMOST: it is visible where the
+// batch put it, topmost, painted at the next UpdateWindow, and the foreground
+// does not change. A later batch moves and sizes it and keeps it topmost;
+// one with SWP_HIDEWINDOW hides it.
+void DeferredBatchShowsWithoutActivating() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "deferred");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  paintWatched = window;
+  paintCount = 0;
+  HWND foreground = GetForegroundWindow();
+  const struct {
+    int x, y, cx, cy;
+    UINT flags;
+    int visible;
+    int paints;  // in all, after the batch and UpdateWindow
+  } batches[] = {
+      {40, 50, 160, 90, SWP_SHOWWINDOW, 1, 1},
+      {60, 70, 200, 100, 0, 1, 2},
+      {60, 70, 200, 100, SWP_HIDEWINDOW, 0, 2},
+  };
+  for (int i = 0; i < 3; ++i) {
+    HDWP batch = BeginDeferWindowPos(1);
+    CHECK(batch != NULL, "batch %d: BeginDeferWindowPos failed", i);
+    if (!batch) break;
+    batch = DeferWindowPos(batch, window, HWND_TOPMOST, batches[i].x, batches[i].y, batches[i].cx,
+                           batches[i].cy, batches[i].flags | SWP_NOACTIVATE);
+    CHECK(batch != NULL, "batch %d: DeferWindowPos failed", i);
+    if (!batch) break;
+    CHECK(EndDeferWindowPos(batch), "batch %d: EndDeferWindowPos failed", i);
+    UpdateWindow(window);
+    CHECK((IsWindowVisible(window) ? 1 : 0) == batches[i].visible, "batch %d: visible %d", i,
+          IsWindowVisible(window) ? 1 : 0);
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    CHECK(rect.left == batches[i].x && rect.top == batches[i].y &&
+              rect.right == batches[i].x + batches[i].cx &&
+              rect.bottom == batches[i].y + batches[i].cy,
+          "batch %d: at {%d, %d, %d, %d}", i, (int)rect.left, (int)rect.top, (int)rect.right,
+          (int)rect.bottom);
+    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "batch %d: not topmost", i);
+    CHECK(GetForegroundWindow() == foreground, "batch %d: the foreground changed", i);
+    CHECK(paintCount == batches[i].paints, "batch %d: %d paints, expected %d", i, paintCount,
+          batches[i].paints);
+  }
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -879,6 +959,8 @@ int RunConformanceCases(void) {
   CompatibleBitmapFormats();
   UnvalidatedPaintRepeats();
   ShowWindowAsyncLeavesItToTheWindowsThread();
+  TimerRepeatsUntilKilled();
+  DeferredBatchShowsWithoutActivating();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }
