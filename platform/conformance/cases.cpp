@@ -935,6 +935,49 @@ void DeferredBatchShowsWithoutActivating() {
   DestroyWindow(window);
 }
 
+// PrintWindow into a memory DC sends the window WM_PRINT (PRF_CLIENT, and
+// PRF_NONCLIENT unless PW_CLIENTONLY); DefWindowProcA's WM_PRINT sends
+// WM_PRINTCLIENT with the same DC, so a window of the process that answers
+// WM_PRINTCLIENT draws itself into the caller's bitmap.
+void PrintWindowAsksTheWindowToDraw() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "printed");
+  HDC screen = GetDC(NULL);
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, 120, 80) : NULL;
+  CHECK(window && screen && memory && bitmap, "setup failed");
+  if (!window || !screen || !memory || !bitmap) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const UINT flags[] = {0, PW_CLIENTONLY};
+  for (int i = 0; i < 2; ++i) {
+    paintWatched = window;
+    printCount = printClientCount = 0;
+    printFlags = 0;
+    printClientDC = NULL;
+    CHECK(PrintWindow(window, memory, flags[i]), "flags %u: PrintWindow failed", flags[i]);
+    CHECK(printCount == 1 && printClientCount == 1, "flags %u: %d WM_PRINT, %d WM_PRINTCLIENT",
+          flags[i], printCount, printClientCount);
+    CHECK(printClientDC == memory, "flags %u: WM_PRINTCLIENT with another DC", flags[i]);
+    CHECK((printFlags & PRF_CLIENT) != 0, "flags %u: WM_PRINT flags %#x", flags[i],
+          (unsigned)printFlags);
+    CHECK(((printFlags & PRF_NONCLIENT) != 0) == (flags[i] == 0), "flags %u: WM_PRINT flags %#x",
+          flags[i], (unsigned)printFlags);
+#ifdef _WIN32
+    COLORREF pixel = GetPixel(memory, 60, 40);
+    CHECK(pixel == GetSysColor(COLOR_HIGHLIGHT), "flags %u: pixel %#x, highlight %#x", flags[i],
+          (unsigned)pixel, (unsigned)GetSysColor(COLOR_HIGHLIGHT));
+    SetPixel(memory, 60, 40, RGB(0, 0, 0));
+#endif
+  }
+  paintWatched = NULL;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -961,6 +1004,7 @@ int RunConformanceCases(void) {
   ShowWindowAsyncLeavesItToTheWindowsThread();
   TimerRepeatsUntilKilled();
   DeferredBatchShowsWithoutActivating();
+  PrintWindowAsksTheWindowToDraw();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

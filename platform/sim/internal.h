@@ -45,6 +45,9 @@ void Validate(HWND window);                 // BeginPaint/EndPaint empty it
 bool IsHung(HWND window);
 void CountUnboundedWait();                  // a wait that would never end
 
+// PrintWindow's request: WM_PRINT to the window, sent on its thread.
+void SendPrint(HWND window, HDC dc, UINT printWindowFlags);
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

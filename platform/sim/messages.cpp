@@ -224,6 +224,8 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINT:
+      return DefaultPrint(w, wParam, lParam);
     case WM_CLOSE: {
       HWND h = w.handle;
       ForegroundGone(h);

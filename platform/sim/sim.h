@@ -147,6 +147,9 @@ void FailWindowCreation(const std::string& className);
 // kills the window's timers. DefWindowProcA answers WM_NCCREATE with TRUE,
 // WM_GETICON/WM_SETICON from the window's icons (0 until set), WM_GETTEXT,
 // WM_GETTEXTLENGTH and WM_SETTEXT from the title, validates on WM_PAINT,
+// sends WM_ERASEBKGND and WM_PRINTCLIENT with the DC on WM_PRINT as its
+// PRF_ERASEBKGND and PRF_CLIENT flags ask (none to a hidden window with
+// PRF_CHECKVISIBLE),
 // destroys the window on WM_CLOSE, carries out WM_SYSCOMMAND SC_MINIMIZE,
 // SC_MAXIMIZE, SC_RESTORE (as ShowWindow) and SC_CLOSE (WM_CLOSE), and gives
 // 0 for everything else. SetTimer works only for windows of the calling
@@ -276,6 +279,14 @@ struct Drawing {
   int stretchMode;
 };
 const std::vector<Drawing>& Drawings();
+// PrintWindow sends the window WM_PRINT with the DC, on the window's thread,
+// flags PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED and also
+// PRF_NONCLIENT without PW_CLIENTONLY; a window whose procedure answers
+// WM_PRINTCLIENT draws into the caller's DC (its calls are in Drawings()).
+// It returns TRUE for a memory DC. Nothing checks that the window is of the
+// caller's process: on the real system another process cannot draw into the
+// DC, and Wine's thumbnail of it stays black. A hung window counts an
+// unbounded wait and gets nothing.
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap

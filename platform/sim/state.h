@@ -188,6 +188,8 @@ void Reshaped(Win& w, bool wasVisible, const RECT& before);
 // been given WM_PAINT so often without validating that the simulation counts
 // a paint spin and validates it: the message is then not given.
 bool PaintRetrieved(Win& w);
+// DefWindowProcA's WM_PRINT: WM_ERASEBKGND and WM_PRINTCLIENT as its flags ask.
+LRESULT DefaultPrint(Win& w, WPARAM dc, LPARAM flags);
 
 // ---- Commands carried out by a window's thread (async.cpp) ----
 

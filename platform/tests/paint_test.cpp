@@ -145,3 +145,43 @@ TEST_F(SimPaint, ShowWindowAsyncWaitsForTheWindowsThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// PrintWindow asks the window, on its thread, to draw itself into the
+// caller's memory DC: its drawing lands on the caller's colour bitmap.
+TEST_F(SimPaint, PrintWindowHasTheWindowDrawIntoTheCallersDC) {
+  DWORD other = sim::AddThread(sim::HostProcess());
+  DWORD drewOn = 0;
+  HWND window = sim::Window("Own")
+                    .Name("own")
+                    .Thread(other)
+                    .Proc([&](HWND h, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
+                      if (message != WM_PRINTCLIENT) return DefWindowProcA(h, message, wp, lp);
+                      drewOn = GetCurrentThreadId();
+                      Rectangle(reinterpret_cast<HDC>(wp), 0, 0, 40, 30);
+                      return 0;
+                    })
+                    .Add();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+
+  EXPECT_TRUE(PrintWindow(window, memory, 0));
+
+  EXPECT_EQ(other, drewOn);
+  ASSERT_EQ(2u, sim::Drawings().size());
+  EXPECT_EQ("PrintWindow(own, memDC, 0)", sim::Drawings()[0].call);
+  EXPECT_EQ("Rectangle(memDC, 0, 0, 40, 30)", sim::Drawings()[1].call);
+  EXPECT_EQ(bitmap, sim::Drawings()[1].bitmap);
+  EXPECT_EQ(32, sim::BitmapBits(static_cast<HBITMAP>(sim::Drawings()[1].bitmap)));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(sim::GdiFaults().empty());
+  EXPECT_EQ(0, sim::UnboundedWaits());
+}
+
+}  // namespace
