@@ -232,7 +232,8 @@ LRESULT MouseEvent(UINT message, DWORD mouseData);
 // (PeekMessageA with PM_REMOVE, GetMessageA, Pump); on the real window system
 // its thread would spin for ever. Where the window would get its 100th
 // WM_PAINT in a row without validating, the simulation instead counts a
-// paint spin and validates it, so that message loops under test end. UpdateWindow sends WM_PAINT once per call.
+// paint spin and validates it, so that message loops under test end.
+// UpdateWindow sends WM_PAINT once per call.
 int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------

@@ -182,7 +182,8 @@ void ForegroundGone(HWND window);
 // Whether the window can be painted: it and each parent it has are visible.
 bool Drawable(const Win& w);
 // After the window was shown, hidden, moved or sized: a window that has just
-// become visible is invalid; one that cannot be drawn has no update region.
+// become visible is invalid, one whose size changed as its class styles or
+// its growth ask; one that cannot be drawn has no update region.
 void Reshaped(Win& w, bool wasVisible, const RECT& before);
 // A message retrieval takes the window's WM_PAINT. False when the window has
 // been given WM_PAINT so often without validating that the simulation counts
