@@ -1005,6 +1005,7 @@ int RunConformanceCases(void) {
   TimerRepeatsUntilKilled();
   DeferredBatchShowsWithoutActivating();
   PrintWindowAsksTheWindowToDraw();
+  RunWow64ConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }
