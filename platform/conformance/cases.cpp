@@ -555,6 +555,195 @@ void HiddenWindowIsNotPainted() {
   }
 }
 
+// A size change invalidates a window whose class has CS_HREDRAW | CS_VREDRAW
+// (CS_HREDRAW for the width, CS_VREDRAW for the height); a window of a class
+// without them is invalidated only where it grows. The same geometry again,
+// also with SWP_SHOWWINDOW and HWND_TOPMOST on a shown topmost window, and a
+// move alone paint nothing.
+struct GeometryCase {
+  const char* name;
+  int redrawClass;
+  HWND insertAfter;  // HWND_TOP: SWP_NOZORDER
+  int x, y, cx, cy;
+  UINT flags;
+  int paints;
+};
+
+void SizeChangeInvalidates() {
+  const int left = 10, top = 10, width = 120, height = 80;
+  const GeometryCase cases[] = {
+      {"same geometry", 1, HWND_TOP, left, top, width, height, 0, 0},
+      {"same geometry, shown topmost again", 1, HWND_TOPMOST, left, top, width, height,
+       SWP_SHOWWINDOW, 0},
+      {"moved", 1, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"moved, SWP_NOSIZE", 1, HWND_TOP, left + 40, top + 30, 0, 0, SWP_NOSIZE, 0},
+      {"moved, plain class", 0, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"wider", 1, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"narrower", 1, HWND_TOP, left, top, width - 40, height, 0, 1},
+      {"taller", 1, HWND_TOP, left, top, width, height + 40, 0, 1},
+      {"shorter", 1, HWND_TOP, left, top, width, height - 40, 0, 1},
+      {"moved and sized", 1, HWND_TOPMOST, left + 5, top + 5, width + 20, height + 20,
+       SWP_SHOWWINDOW, 1},
+      {"narrower, plain class", 0, HWND_TOP, left, top, width - 40, height, 0, 0},
+      {"shorter, plain class", 0, HWND_TOP, left, top, width, height - 40, 0, 0},
+      {"wider, plain class", 0, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"taller, plain class", 0, HWND_TOP, left, top, width, height + 40, 0, 1},
+  };
+  for (unsigned i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const GeometryCase& c = cases[i];
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST,
+                                  c.redrawClass ? kRedrawClassName : kClassName, c.name, WS_POPUP,
+                                  left, top, width, height, NULL, NULL, CaseInstance(), NULL);
+    CHECK(window != NULL, "%s: creation failed", c.name);
+    if (!window) continue;
+    paintWatched = window;
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    paintCount = 0;
+    UINT flags = c.flags | SWP_NOACTIVATE;
+    if (c.insertAfter == HWND_TOP) flags |= SWP_NOZORDER;
+    CHECK(SetWindowPos(window, c.insertAfter, c.x, c.y, c.cx, c.cy, flags), "%s: SetWindowPos failed",
+          c.name);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == c.paints, "%s: %d paints, expected %d", c.name, paintCount, c.paints);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
+// Retrieves WM_PAINT of the window up to `times` times, dispatching each;
+// gives how many there were.
+int RetrievePaints(HWND window, int times) {
+  int count = 0;
+  MSG msg;
+  for (int i = 0; i < times; ++i) {
+    if (!PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) break;
+    DispatchMessageA(&msg);
+    ++count;
+  }
+  return count;
+}
+
+// A WM_PAINT that neither paints (BeginPaint/EndPaint) nor validates leaves
+// the window invalid: UpdateWindow sends it once and returns, and every
+// message retrieval gives WM_PAINT again. ValidateRect with no rectangle, or
+// with the whole client area, ends it; with a part of it, it does not.
+// DefWindowProcA validates.
+void UnvalidatedPaintRepeats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "repeats");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  PumpWindow(window);
+  paintWatched = window;
+  paintValidates = 0;
+  paintCount = 0;
+  InvalidateRect(window, NULL, FALSE);
+  UpdateWindow(window);
+  CHECK_INT(1, paintCount);
+  CHECK_INT(5, RetrievePaints(window, 5));
+  CHECK_INT(6, paintCount);
+
+  RECT part = {0, 0, 10, 10};
+  CHECK(ValidateRect(window, &part), "ValidateRect of a part failed");
+  CHECK_INT(1, RetrievePaints(window, 1));
+  CHECK(ValidateRect(window, NULL), "ValidateRect failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  RECT client;
+  GetClientRect(window, &client);
+  CHECK(ValidateRect(window, &client), "ValidateRect of the client area failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  MSG msg;
+  CHECK(PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE), "no WM_PAINT");
+  DefWindowProcA(window, WM_PAINT, 0, 0);
+  CHECK_INT(0, RetrievePaints(window, 1));
+  paintValidates = 1;
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
+// ---- Bitmap formats -------------------------------------------------------------
+
+// Gives the bitmap's width, height and bits per pixel through GetObjectA.
+bool BitmapFormat(HGDIOBJ bitmap, int* width, int* height, int* bits) {
+  BITMAP bm;
+  memset(&bm, 0, sizeof(bm));
+  if (GetObjectA(bitmap, sizeof(bm), &bm) != (int)sizeof(bm)) return false;
+  *width = (int)bm.bmWidth;
+  *height = (int)bm.bmHeight;
+  *bits = (int)bm.bmBitsPixel * (int)bm.bmPlanes;
+  return true;
+}
+
+// CreateCompatibleBitmap makes a bitmap of the DC's format: on the screen's
+// DC or a window's, the display's colour depth; on a memory DC, the format of
+// the bitmap selected into it, which for a new memory DC is its 1x1
+// monochrome one. A colour bitmap for a memory DC is made from the DC the
+// memory DC was made from. Width or height 0 gives the 1x1 monochrome bitmap.
+void CompatibleBitmapFormats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "bitmaps");
+  HDC screen = GetDC(NULL);
+  HDC windowDC = window ? GetDC(window) : NULL;
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  CHECK(window && screen && windowDC && memory, "setup failed");
+  if (!window || !screen || !windowDC || !memory) return;
+  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  CHECK(depth >= 15, "display depth %d", depth);
+  CHECK_INT(depth, GetDeviceCaps(memory, BITSPIXEL) * GetDeviceCaps(memory, PLANES));
+
+  struct {
+    const char* name;
+    HDC dc;
+    int cx, cy;
+    int bits;
+  } cases[] = {
+      {"screen DC", screen, 16, 8, depth},
+      {"window DC", windowDC, 16, 8, depth},
+      {"new memory DC", memory, 16, 8, 1},
+  };
+  HBITMAP made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i] = CreateCompatibleBitmap(cases[i].dc, cases[i].cx, cases[i].cy);
+    int width = 0, height = 0, bits = 0;
+    CHECK(made[i] && BitmapFormat(made[i], &width, &height, &bits), "%s: no bitmap",
+          cases[i].name);
+    CHECK(width == cases[i].cx && height == cases[i].cy && bits == cases[i].bits,
+          "%s: %dx%d with %d bits, expected %dx%d with %d", cases[i].name, width, height, bits,
+          cases[i].cx, cases[i].cy, cases[i].bits);
+  }
+
+  // The memory DC's own bitmap, and a bitmap for it once a colour one is in it.
+  HGDIOBJ initial = SelectObject(memory, made[0]);
+  int width = 0, height = 0, bits = 0;
+  CHECK(initial && BitmapFormat(initial, &width, &height, &bits), "no initial bitmap");
+  CHECK(width == 1 && height == 1 && bits == 1, "initial bitmap %dx%d with %d bits", width,
+        height, bits);
+  HBITMAP colour = CreateCompatibleBitmap(memory, 4, 4);
+  CHECK(colour && BitmapFormat(colour, &width, &height, &bits) && bits == depth,
+        "with a colour bitmap selected: %d bits", bits);
+  SelectObject(memory, initial);
+
+  HBITMAP empty = CreateCompatibleBitmap(screen, 0, 0);
+  CHECK(empty && BitmapFormat(empty, &width, &height, &bits), "no bitmap for 0x0");
+  CHECK(width == 1 && height == 1 && bits == 1, "0x0 gives %dx%d with %d bits", width, height,
+        bits);
+  CHECK(empty == CreateCompatibleBitmap(screen, 0, 5), "0x0 and 0x5 give two bitmaps");
+
+  DeleteObject(colour);
+  for (int i = 0; i < 3; ++i) DeleteObject(made[i]);
+  DeleteDC(memory);
+  ReleaseDC(window, windowDC);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -575,6 +764,9 @@ int RunConformanceCases(void) {
   ModuleFileNameTruncation();
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
+  SizeChangeInvalidates();
+  CompatibleBitmapFormats();
+  UnvalidatedPaintRepeats();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -169,7 +169,8 @@ std::vector<Message> PostedTo(HWND window);
 // procedures, until the queue is empty, in the order the real queue yields
 // them: posted messages, WM_PAINT for invalid windows, due timers as WM_TIMER
 // (one per due timer; its next period starts when it is delivered). A window
-// still invalid after its WM_PAINT is validated, so that Pump always ends.
+// that stays invalid after its WM_PAINT gets WM_PAINT again, as on the real
+// window system; Pump still ends, through the paint spin bound (PaintSpins).
 // Returns the number of messages dispatched. GetMessageA waits by advancing
 // the clock to the thread's next timer; with nothing to wait for it counts an
 // unbounded wait and returns 0 (WM_QUIT).
@@ -203,10 +204,24 @@ LRESULT MouseEvent(UINT message, DWORD mouseData);
 // A window has an update region (WM_PAINT at the next UpdateWindow or message
 // retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
 // SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with
-// WS_VISIBLE. Windows of the builder start valid, as if already painted.
+// WS_VISIBLE. A size change invalidates all of a window whose class has
+// CS_HREDRAW (width) or CS_VREDRAW (height), and a window of another class
+// when it grows; the same geometry again and a move alone invalidate nothing
+// (nothing else is overlapped or exposed: windows do not cover each other).
+// Windows of the builder start valid, as if already painted.
 // SWP_NOREDRAW is not modelled. A hidden window (or a child of a hidden
 // parent) is never painted: InvalidateRect leaves it valid, and hiding a
 // window empties its update region.
+//
+// BeginPaint, ValidateRect and DefWindowProcA's WM_PAINT validate. The update
+// region is all or nothing: ValidateRect with a rectangle validates only when
+// the rectangle covers the whole client area. A window whose WM_PAINT does
+// not validate is given WM_PAINT again at every message retrieval
+// (PeekMessageA with PM_REMOVE, GetMessageA, Pump); on the real window system
+// its thread would spin for ever. Where the window would get its 100th
+// WM_PAINT in a row without validating, the simulation instead counts a
+// paint spin and validates it, so that message loops under test end. UpdateWindow sends WM_PAINT once per call.
+int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------
 
@@ -255,6 +270,14 @@ const std::vector<Drawing>& Drawings();
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap
+// Bits per pixel of a live bitmap (0 for anything else). The display has 32.
+// CreateCompatibleBitmap on the screen's or a window's DC gives 32; on a
+// memory DC, the depth of the bitmap selected into it: 1 for a new memory
+// DC, whose first bitmap is the system's 1x1 monochrome one (stockBitmap),
+// which is also what a width or height of 0 gives (deleting that one counts
+// as deleting a stock object: a caller skips empty sizes). GetObjectA describes
+// bitmaps only; GetDeviceCaps answers BITSPIXEL and PLANES.
+int BitmapBits(HBITMAP bitmap);
 
 // ---- Files, version resources, heap ----------------------------------------
 

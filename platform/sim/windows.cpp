@@ -737,6 +737,7 @@ namespace sim {
 namespace state {
 
 void SetInvalid(Win& w, bool invalid) {
+  if (!invalid) w.paintsRetrieved = 0;
   if (w.invalid == invalid) return;
   w.invalid = invalid;
   auto& list = W().invalid;
