@@ -71,7 +71,11 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect) 
   GetWindowRect(target, rect);
   long long width = (long long)rect->right - rect->left + 1;
   long long height = (long long)rect->bottom - rect->top + 1;
-  *bitmap = CreateCompatibleBitmap(windowDC, ClampToInt(width), ClampToInt(height));
+  // An empty size would give the system's 1x1 monochrome bitmap, not one of
+  // our own to delete afterwards.
+  if (width > 0 && height > 0) {
+    *bitmap = CreateCompatibleBitmap(windowDC, ClampToInt(width), ClampToInt(height));
+  }
   if (!*bitmap) {
     ReleaseDC(target, windowDC);
     return 0;

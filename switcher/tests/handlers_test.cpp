@@ -263,7 +263,11 @@ TEST_P(Handlers, Table) {
   EXPECT_EQ(Marks(), s.marks);
   EXPECT_EQ(IsWindowVisible(SwitcherWindow) != 0, s.shown);
   EXPECT_EQ(desk::NameOf(GetForegroundWindow()), s.foreground);
+  // A repaint without UpdateWindow is painted at the next retrieval, once.
+  sim::Pump();
+  EXPECT_EQ(sim::Pump(), 0);
   EXPECT_EQ(sim::UnboundedWaits(), 0);
+  EXPECT_EQ(sim::PaintSpins(), 0);
   EXPECT_EQ(sim::LiveDCs(), 0);
   EXPECT_TRUE(sim::GdiFaults().empty());
 }

@@ -71,6 +71,7 @@ class Paint : public ::testing::Test {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_EQ(sim::PaintSpins(), 0);
   }
 
   void Repaint() {
@@ -267,6 +268,7 @@ TEST_F(Paint, EachFailingGdiCallLeavesTheAccountsBalanced) {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::Pump(), 0);
+    EXPECT_EQ(sim::PaintSpins(), 0);
     if (!*call) {
       EXPECT_EQ(sim::LogOf({"PrintWindow"}).size(), 2u);
       EXPECT_EQ(sim::LogOf({"StretchBlt"}).size(), 2u);
