@@ -353,6 +353,48 @@ void UpdateWindowPaintsAtOnce() {
   DestroyWindow(window);
 }
 
+// ---- The preview window's placement --------------------------------------
+
+// One deferred-position batch of one window moves, sizes and shows a hidden
+// popup topmost, without activating it; a send to a window that no longer
+// exists fails at once, not with ERROR_TIMEOUT, while a bounded send to a
+// window of the caller's own thread runs its procedure and succeeds.
+void DeferredBatchOfOne() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "batch");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  HWND foreground = GetForegroundWindow();
+  HDWP batch = BeginDeferWindowPos(1);
+  CHECK(batch != NULL, "BeginDeferWindowPos(1) failed");
+  if (batch) {
+    batch = DeferWindowPos(batch, window, HWND_TOPMOST, 50, 60, 199, 69,
+                           SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    CHECK(batch != NULL, "DeferWindowPos failed");
+    if (batch) CHECK(EndDeferWindowPos(batch), "EndDeferWindowPos failed");
+  }
+  RECT r = {0, 0, 0, 0};
+  GetWindowRect(window, &r);
+  CHECK(r.left == 50 && r.top == 60 && r.right == 249 && r.bottom == 129,
+        "placed at {%ld, %ld, %ld, %ld}", (long)r.left, (long)r.top, (long)r.right,
+        (long)r.bottom);
+  CHECK(IsWindowVisible(window), "not shown");
+  CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "not topmost");
+  CHECK(GetForegroundWindow() == foreground, "the foreground changed to %p",
+        (void*)GetForegroundWindow());
+
+  DWORD_PTR answer = 7;
+  SetLastError(0);
+  CHECK(SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 100, &answer) != 0,
+        "a bounded send to this thread's window failed: %lu", (unsigned long)GetLastError());
+  CHECK_INT(5, answer);  // "batch"
+
+  DestroyWindow(window);
+  SetLastError(0);
+  CHECK(SendMessageTimeoutA(window, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, 100, &answer) == 0,
+        "a send to a destroyed window succeeded");
+  CHECK(GetLastError() != ERROR_TIMEOUT, "a send to a destroyed window timed out");
+}
+
 // The device-context behaviour that row painting and the preview rely on:
 // a new DC draws black text in OPAQUE mode with stretch mode BLACKONWHITE and
 // brush origin (0, 0); SelectObject gives back the object of the same kind
@@ -759,6 +801,7 @@ int RunConformanceCases(void) {
   TimerRestart();
   PostedMessageOrder();
   UpdateWindowPaintsAtOnce();
+  DeferredBatchOfOne();
   DeviceContextDefaults();
   DeletingASelectedObject();
   ModuleFileNameTruncation();
