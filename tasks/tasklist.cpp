@@ -9,23 +9,25 @@
 // while it lasts.
 #define ICON_QUERY_TIMEOUT_MS 100
 
-// Threads that did not answer WM_GETICON during the current build. The
-// message is answered by the window's own thread, so one that did not answer
-// is not asked again, for any of its windows, until the next build: one hung
-// application costs at most one timeout per opening of the list. Icons are
-// asked for listed entries only, so MAX_TASKS threads always fit.
+// Threads that did not answer WM_GETICON (or, where titles are asked for,
+// WM_GETTEXT) during the current build. The message is answered by the
+// window's own thread, so one that did not answer is not asked again, for any
+// of its windows, until the next build: one hung application costs at most
+// one timeout per opening of the list. A thread is remembered once; the
+// table holds MAX_TASKS of them, far more than a desktop runs threads.
 static DWORD silentThreads[MAX_TASKS];
 static int silentCount;
 
-static int IsSilent(DWORD thread) {
+int IsSilentThread(DWORD thread) {
   for (int i = 0; i < silentCount && i < MAX_TASKS; i++) {
     if (silentThreads[i] == thread) return 1;
   }
   return 0;
 }
 
-static void RememberSilent(DWORD thread) {
-  if (thread && silentCount >= 0 && silentCount < MAX_TASKS) silentThreads[silentCount++] = thread;
+void RememberSilentThread(DWORD thread) {
+  if (!thread || IsSilentThread(thread)) return;
+  if (silentCount >= 0 && silentCount < MAX_TASKS) silentThreads[silentCount++] = thread;
 }
 
 static void ForgetSilentThreads(void) {
@@ -84,11 +86,11 @@ static int IsDialogClass(HWND window) {
 // The answer of H to WM_GETICON of the given kind, 0 when it has none or does
 // not answer in time.
 static HICON QueryIcon(HWND window, WPARAM kind) {
-  if (silentCount > 0 && IsSilent(GetWindowThreadProcessId(window, 0))) return 0;
+  if (silentCount > 0 && IsSilentThread(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    RememberSilent(GetWindowThreadProcessId(window, 0));
+    RememberSilentThread(GetWindowThreadProcessId(window, 0));
     return 0;
   }
   return (HICON)answer;
@@ -140,7 +142,7 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 }
 
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
-  if (GetWindowTextLengthA(window) <= 0) return TRUE;
+  if (WindowTitleLength(window) <= 0) return TRUE;
   if (!IsWindowVisible(window)) return TRUE;
   if (!IsWindowEnabled(window)) return TRUE;
   if (HasToolStyle(window)) return TRUE;

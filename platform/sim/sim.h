@@ -42,6 +42,12 @@ void FailModuleFileName(bool fail);
 // LoadLibraryA("PSAPI.DLL") and its two exports.
 void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNameEx = true);
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
+// USER32 (GetModuleHandleA) exports InternalGetWindowText, unless this says
+// it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and
+// WM_GETTEXTLENGTH to windows of the caller's own process (to a hung window
+// of another thread: a wait that never ends) and read other processes'
+// titles without a message; InternalGetWindowText never sends.
+void SetInternalGetWindowText(bool present);
 int OpenProcessHandles();            // OpenProcess results not yet closed
 
 // ---- Windows ---------------------------------------------------------------

@@ -39,6 +39,9 @@ typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
 typedef void* HANDLE;
+typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
@@ -542,3 +545,12 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 // returns; declared here so that the simulated desktop can hand out their addresses.
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size);
+
+// Titles without the window's thread, and the ANSI code page. USER32's
+// InternalGetWindowText is reached only through GetProcAddress on the module
+// GetModuleHandleA("USER32.DLL") returns.
+#define CP_ACP 0
+HMODULE GetModuleHandleA(LPCSTR name);
+int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
+                        int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);

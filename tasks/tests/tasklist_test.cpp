@@ -125,7 +125,7 @@ TEST_F(TaskListTest, QualificationRules) {
     sim::ClearLog();
     CollectTasks(oddWindow, 0);
     std::vector<std::string> asked;
-    for (const std::string& line : sim::Log()) asked.push_back(CallName(line));
+    for (const std::string& line : sim::LogOf(all)) asked.push_back(CallName(line));
     EXPECT_EQ(asked, c.calls);
     EXPECT_EQ(CountTasks(), 2);
   }
