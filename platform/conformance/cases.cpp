@@ -141,6 +141,40 @@ void OwnerAndParentLinks() {
         "owned or child window outlived its owner");
 }
 
+// SetWindowLongPtrA with GWLP_HWNDPARENT gives a top-level window another
+// owner after its creation and returns the previous one. An owner that leads
+// back to the window: Windows accepts it, its window manager does not look
+// for loops, so a walk up an owner chain must bound itself. Wine differs: it
+// leaves the owner as it was, without an error. The simulated desktop makes
+// the loop, as Windows does.
+void OwnerChangedAfterCreation() {
+  HWND first = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "first");
+  HWND second = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, first, "second");
+  HWND third = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "third");
+  CHECK(first && second && third, "creation failed");
+
+  CHECK(GetWindow(second, GW_OWNER) == first, "second's owner %p", (void*)GetWindow(second, GW_OWNER));
+  CHECK((HWND)SetWindowLongPtrA(second, GWLP_HWNDPARENT, (LONG_PTR)third) == first,
+        "previous owner not returned");
+  CHECK(GetWindow(second, GW_OWNER) == third, "second's new owner %p",
+        (void*)GetWindow(second, GW_OWNER));
+
+  // third -> second -> third: a loop of two.
+  HWND loopOwner = RunningOnWine() ? NULL : second;
+  SetWindowLongPtrA(third, GWLP_HWNDPARENT, (LONG_PTR)second);
+  CHECK(GetWindow(third, GW_OWNER) == loopOwner, "third's owner %p, expected %p",
+        (void*)GetWindow(third, GW_OWNER), (void*)loopOwner);
+
+  // Undone before the windows go, so that destruction sees plain chains.
+  CHECK((HWND)SetWindowLongPtrA(third, GWLP_HWNDPARENT, 0) == loopOwner,
+        "previous owner not returned");
+  CHECK(GetWindow(third, GW_OWNER) == NULL, "third still owned by %p", (void*)GetWindow(third, GW_OWNER));
+  DestroyWindow(third);
+  DestroyWindow(first);
+  CHECK(!IsWindow(second), "the owned window outlived its owner");
+  if (IsWindow(second)) DestroyWindow(second);
+}
+
 // ---- Class registration -----------------------------------------------------
 
 // Registering a class name that the module has registered already fails with
@@ -666,6 +700,7 @@ int RunConformanceCases(void) {
   }
   EnumerationOrder();
   OwnerAndParentLinks();
+  OwnerChangedAfterCreation();
   ClassRegistration();
   ProfileReading();
   TimerRestart();

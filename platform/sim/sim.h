@@ -98,6 +98,9 @@ struct Window {
   std::shared_ptr<Spec> spec;
 };
 
+// SetWindowLongA/SetWindowLongPtrA with GWL_HWNDPARENT give a top-level
+// window another owner (0: none) and return the previous one; an owner chain
+// that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
 // Sends from other threads fail at once with this error (0: accepted again),

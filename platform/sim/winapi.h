@@ -155,6 +155,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
+#define GWL_HWNDPARENT (-8)
+#define GWLP_HWNDPARENT (-8)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GCL_HICON (-14)
@@ -426,6 +428,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT command);
 LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);           // GWL_HWNDPARENT only
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value); // GWLP_HWNDPARENT only
 int GetWindowTextA(HWND window, LPSTR text, int maxCount);
 int GetWindowTextLengthA(HWND window);
 int GetClassNameA(HWND window, LPSTR name, int maxCount);

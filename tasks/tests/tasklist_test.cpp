@@ -2,8 +2,13 @@
 // in which order, with which icon and module path.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -253,6 +258,37 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   EXPECT_EQ(TaskList[1].icon, rootIcon);
   EXPECT_EQ(IconQueriesTo("before"), 0);
   EXPECT_EQ(IconQueriesTo("after"), 0);
+}
+
+// A program may give a window an owner that leads back to it. The walk to the
+// owner root ends all the same: the windows of the loop never reach a root,
+// so only the unowned window is listed. A walk that never ends would hang
+// the build; the watchdog turns that into a failure.
+TEST_F(TaskListTest, OwnerChainThatLoopsEndsTheBuild) {
+  HWND first = sim::Window("Main").Name("first").Title("First").Add();
+  HWND second = sim::Window("Main").Name("second").Title("Second").Owner(first).Add();
+  HWND dialog = sim::Window("#32770").Name("dialog").Title("Ask").Owner(second).Add();
+  HWND plain = sim::Window("Main").Name("plain").Title("Plain").Add();
+  SetWindowLongPtrA(first, GWLP_HWNDPARENT, (LONG_PTR)second);
+  ASSERT_EQ(GetWindow(first, GW_OWNER), second);
+
+  std::atomic<bool> done(false);
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 600 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::fprintf(stderr, "BuildTaskList did not end over a looping owner chain\n");
+      std::_Exit(1);
+    }
+  });
+  int count = BuildTaskList();
+  done = true;
+  watchdog.join();
+
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{plain}));
+  EXPECT_EQ(RootTable[0], plain);
+  EXPECT_EQ(RootTable[1], (HWND)0);
+  EXPECT_EQ(RootCount(dialog), 0);
 }
 
 // A window with a parent and no owner is looked up by its own handle, which
