@@ -175,6 +175,28 @@ void OwnerChangedAfterCreation() {
   if (IsWindow(second)) DestroyWindow(second);
 }
 
+// ---- Window icons -------------------------------------------------------------
+
+// WM_GETICON as DefWindowProcA answers it for a window that has only a big
+// icon: ICON_BIG gives it, ICON_SMALL gives 0, and ICON_SMALL2 gives a small
+// icon the window system made from the big one, the same handle each time.
+// (Windows also prefers that made-up icon to the class's small icon; Wine
+// gives the class's small icon first. No case here has a class small icon.)
+void SmallIconKinds() {
+  HWND window = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "icons");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  HICON big = LoadIconA(NULL, IDI_WINLOGO);
+  SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)big);
+  CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_BIG, 0) == big, "big icon not kept");
+  CHECK(SendMessageA(window, WM_GETICON, ICON_SMALL, 0) == 0, "ICON_SMALL gave %p",
+        (void*)SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+  HICON madeUp = (HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0);
+  CHECK(madeUp != NULL && madeUp != big, "ICON_SMALL2 gave %p, big %p", (void*)madeUp, (void*)big);
+  CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0) == madeUp, "a second made-up icon");
+  DestroyWindow(window);
+}
+
 // ---- Class registration -----------------------------------------------------
 
 // Registering a class name that the module has registered already fails with
@@ -701,6 +723,7 @@ int RunConformanceCases(void) {
   EnumerationOrder();
   OwnerAndParentLinks();
   OwnerChangedAfterCreation();
+  SmallIconKinds();
   ClassRegistration();
   ProfileReading();
   TimerRestart();

@@ -62,7 +62,8 @@ HICON NewIcon(const std::string& name); // a distinct icon handle, named in the 
 // else its class; a created window by its title, else its class.
 //
 // A window without Proc() answers sent messages as DefWindowProcA does:
-// WM_GETICON gives the Icons() (ICON_SMALL2 the small one), WM_GETTEXT the
+// WM_GETICON gives the Icons() (ICON_SMALL2 the small one or, when there is
+// none, a small icon made from the big one, as Windows does), WM_GETTEXT the
 // title; posted messages are only recorded (PostedTo). A window with Proc()
 // runs it on the window's thread: sent messages call it at once, posted ones
 // wait in its thread's queue. Parent() also sets WS_CHILD (GetParent reports

@@ -366,19 +366,22 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     int size;
     bool small, classSmall, big, classBig;
     const char* expected;  // name of the icon, or "logo"
+    const char* kinds;     // wParam of each WM_GETICON, in order
   };
+  // ICON_SMALL, never ICON_SMALL2: the latter makes a small icon up from the
+  // big one and would hide the class's small icon.
   const Case cases[] = {
-      {1, true, true, true, true, "small"},
-      {1, false, true, true, true, "classSmall"},
-      {1, false, false, true, true, "big"},
-      {1, false, false, false, true, "classBig"},
-      {1, false, false, true, false, "big"},  // only a big icon
-      {1, false, false, false, false, "logo"},
-      {2, true, true, true, true, "big"},
-      {2, true, true, false, true, "classBig"},
-      {2, true, true, false, false, "logo"},
-      {0, true, true, true, true, "big"},
-      {3, true, true, false, true, "classBig"},
+      {1, true, true, true, true, "small", "0"},
+      {1, false, true, true, true, "classSmall", "0"},
+      {1, false, false, true, true, "big", "0 1"},
+      {1, false, false, false, true, "classBig", "0 1"},
+      {1, false, false, true, false, "big", "0 1"},  // only a big icon
+      {1, false, false, false, false, "logo", "0 1"},
+      {2, true, true, true, true, "big", "1"},
+      {2, true, true, false, true, "classBig", "1"},
+      {2, true, true, false, false, "logo", "1"},
+      {0, true, true, true, true, "big", "1"},
+      {3, true, true, false, true, "classBig", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " sources " << c.small
@@ -405,15 +408,18 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     EXPECT_EQ(TaskList[0].icon, want);
     // Every icon query is bounded and never blocks the host's thread.
     EXPECT_TRUE(sim::LogOf({"SendMessageA"}).empty());
+    std::string kinds;
     for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"})) {
       std::vector<std::string> args = CallArgs(line);
       ASSERT_GE(args.size(), 6u) << line;
       EXPECT_EQ(args[1], std::to_string(WM_GETICON)) << line;
+      kinds += (kinds.empty() ? "" : " ") + args[2];
       EXPECT_EQ(args[3], "0") << line;
       EXPECT_EQ(args[4], std::to_string(SMTO_ABORTIFHUNG)) << line;
       EXPECT_LE(std::stoi(args[5]), 100) << line;
       EXPECT_GT(std::stoi(args[5]), 0) << line;
     }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 
