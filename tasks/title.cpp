@@ -60,15 +60,16 @@ static int CopiedTitle(HWND window) {
 }
 
 // The title asked of the window's thread, within the bound, in askedTitle,
-// not terminated; returns its length. A thread that does not answer is
-// remembered until the next build and not asked again.
+// not terminated; returns its length. A thread whose wait ran out is
+// remembered until the next build and not asked again; a query refused at
+// once costs nothing to repeat.
 static int AskedTitle(HWND window, DWORD thread) {
   if (IsSilentThread(thread)) return 0;
   DWORD_PTR answer = 0;
   askedTitle[0] = 0;
   if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof askedTitle, (LPARAM)askedTitle,
                            SMTO_ABORTIFHUNG, TITLE_QUERY_TIMEOUT_MS, &answer)) {
-    RememberSilentThread(thread);
+    if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
     return 0;
   }
   if (answer >= sizeof askedTitle) return (int)sizeof askedTitle - 1;
@@ -80,7 +81,7 @@ static int AskedTitleLength(HWND window, DWORD thread) {
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
                            TITLE_QUERY_TIMEOUT_MS, &answer)) {
-    RememberSilentThread(thread);
+    if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
     return 0;
   }
   return answer > 0x7FFFFFFF ? 0x7FFFFFFF : (int)answer;

@@ -135,6 +135,16 @@ TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
 
   BuildTaskList();  // forgets the silent threads, and asks again
   EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA"}).size(), 2u);
+
+  // A query refused at once is no sign of a hung thread: asked each time.
+  DWORD refusing = sim::AddThread(sim::HostProcess());
+  HWND refused = sim::Window("Panel").Name("refused").Title("Refused").Thread(refusing).Add();
+  sim::RefuseSends(refused, 5);  // ERROR_ACCESS_DENIED
+  sim::ClearLog();
+  EXPECT_EQ(ReadWindowTitle(refused, buffer, sizeof buffer), 0);
+  EXPECT_EQ(WindowTitleLength(refused), 0);
+  EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA"}).size(), 2u);
+  EXPECT_EQ(IsSilentThread(refusing), 0);
 }
 
 // Copied titles are converted to the ANSI code page and cut to the buffer.
