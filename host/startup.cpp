@@ -105,6 +105,7 @@ int StartPlugin(void) {
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
   LoadPsapi();
+  LoadTitleReader();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -116,6 +117,7 @@ int StartPlugin(void) {
 
 int StopPlugin(void) {
   UnloadPsapi();
+  UnloadTitleReader();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

@@ -16,3 +16,5 @@ typedef BOOL(WINAPI* EnumProcessModulesProc)(HANDLE process, HMODULE* modules, D
                                              LPDWORD needed);
 typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, LPSTR fileName,
                                                 DWORD size);
+// USER32's InternalGetWindowText, reached through GetProcAddress at start-up.
+typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int maxCount);

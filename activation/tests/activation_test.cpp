@@ -95,16 +95,17 @@ struct ConsoleCase {
 TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
   const ConsoleCase cases[] = {
       // Console sequence, target minimized: restore, top, restore, activate.
+      // The animation is written with flags 0, never with SPIF_SENDCHANGE.
       {"minimized",
        true,
        false,
        1,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"}},
       // Console sequence, target normal: minimize then restore with the animation off.
       {"normal",
        false,
@@ -112,10 +113,10 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        0,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 0)"}},
       // Console sequence, target maximized: as normal; it comes back maximized.
       {"maximized",
        false,
@@ -123,10 +124,10 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        1,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"}},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);

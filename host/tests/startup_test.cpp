@@ -29,7 +29,7 @@ const std::vector<std::string> LIFECYCLE_CALLS = {
     "LoadCursorA",     "GetSysColorBrush",  "RegisterClassA",  "UnregisterClassA",
     "GetSystemMetrics", "CreateWindowExA",  "DestroyWindow",   "GetModuleFileNameA",
     "LoadLibraryA",    "GetProcAddress",    "FreeLibrary",     "SetWindowsHookExA",
-    "UnhookWindowsHookEx"};
+    "UnhookWindowsHookEx", "GetModuleHandleA"};
 
 ATOM RegisterForeignClass(const char* name) {
   WNDCLASSA wc = {};
@@ -86,6 +86,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryA(\"PSAPI.DLL\")",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
+      "GetModuleHandleA(\"USER32.DLL\")",
+      "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
       "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)",
@@ -422,7 +424,11 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     EXPECT_EQ(psapiModule != nullptr, c.library);
     EXPECT_EQ(psapiEnumProcessModules != nullptr, c.library && c.enumModules);
     EXPECT_EQ(psapiGetModuleFileNameExA != nullptr, c.library && c.moduleName);
-    if (!c.library) { EXPECT_TRUE(sim::LogOf({"GetProcAddress"}).empty()); }
+    if (!c.library) {
+      for (const std::string& line : sim::LogOf({"GetProcAddress"})) {
+        EXPECT_EQ(line.find("PSAPI"), std::string::npos) << line;
+      }
+    }
     EXPECT_EQ(Hooks(), 3);
 
     sim::ClearLog();

@@ -45,6 +45,15 @@ void Validate(HWND window);                 // BeginPaint/EndPaint empty it
 bool IsHung(HWND window);
 void CountUnboundedWait();                  // a wait that would never end
 
+// Implemented by the library part (libraries.cpp): the modules other than
+// PSAPI. LoadOtherLibrary sets known when the name is one of them and returns
+// the module, or null when it is missing; FreeOtherLibrary is false for a
+// module that is not one of them; OtherExport sets the error when it fails.
+HMODULE LoadOtherLibrary(const char* name, bool* known);
+bool FreeOtherLibrary(HMODULE module);
+FARPROC OtherExport(HMODULE module, const char* name);
+int OtherLibrariesLoaded();
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

@@ -42,6 +42,12 @@ void FailModuleFileName(bool fail);
 // LoadLibraryA("PSAPI.DLL") and its two exports.
 void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNameEx = true);
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
+// USER32 (GetModuleHandleA) exports InternalGetWindowText, unless this says
+// it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and
+// WM_GETTEXTLENGTH to windows of the caller's own process (to a hung window
+// of another thread: a wait that never ends) and read other processes'
+// titles without a message; InternalGetWindowText never sends.
+void SetInternalGetWindowText(bool present);
 int OpenProcessHandles();            // OpenProcess results not yet closed
 
 // ---- Windows ---------------------------------------------------------------
@@ -56,7 +62,8 @@ HICON NewIcon(const std::string& name); // a distinct icon handle, named in the 
 // else its class; a created window by its title, else its class.
 //
 // A window without Proc() answers sent messages as DefWindowProcA does:
-// WM_GETICON gives the Icons() (ICON_SMALL2 the small one), WM_GETTEXT the
+// WM_GETICON gives the Icons() (ICON_SMALL2 the small one or, when there is
+// none, a small icon made from the big one, as Windows does), WM_GETTEXT the
 // title; posted messages are only recorded (PostedTo). A window with Proc()
 // runs it on the window's thread: sent messages call it at once, posted ones
 // wait in its thread's queue. Parent() also sets WS_CHILD (GetParent reports
@@ -92,6 +99,9 @@ struct Window {
   std::shared_ptr<Spec> spec;
 };
 
+// SetWindowLongA/SetWindowLongPtrA with GWL_HWNDPARENT give a top-level
+// window another owner (0: none) and return the previous one; an owner chain
+// that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
 // Sends from other threads fail at once with this error (0: accepted again),

@@ -55,6 +55,8 @@ struct Win {
   bool restoreToMaximized = false;
   HICON smallIcon = nullptr;     // WM_GETICON / WM_SETICON answers
   HICON bigIcon = nullptr;
+  HICON madeUpSmallIcon = nullptr;  // ICON_SMALL2's answer made from bigIcon
+  HICON madeUpFrom = nullptr;       // the big icon it was made from
   HICON classSmallIcon = nullptr;
   HICON classBigIcon = nullptr;
   WNDPROC wndProc = nullptr;     // registered classes

@@ -111,7 +111,7 @@ void SetPsapi(bool library, bool enumProcessModules, bool getModuleFileNameEx) {
   P().moduleName = getModuleFileNameEx;
 }
 
-int LoadedLibraries() { return P().loaded; }
+int LoadedLibraries() { return P().loaded + internal::OtherLibrariesLoaded(); }
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 void SetScreen(int width, int height) {
@@ -166,6 +166,9 @@ BOOL CloseHandle(HANDLE handle) {
 
 HMODULE LoadLibraryA(LPCSTR name) {
   LogCall("LoadLibraryA", {Str(name)});
+  bool known = false;
+  HMODULE other = sim::internal::LoadOtherLibrary(name, &known);
+  if (known) return other;
   // Only PSAPI exists; the name is matched without case, ".DLL" optional.
   if (!name || !sim::P().library ||
       (strcasecmp(name, "PSAPI.DLL") != 0 && strcasecmp(name, "PSAPI") != 0)) {
@@ -180,6 +183,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   uintptr_t ordinal = reinterpret_cast<uintptr_t>(name);
   LogCall("GetProcAddress",
           {Arg(module), ordinal < 0x10000 ? Arg(static_cast<long long>(ordinal)) : Str(name)});
+  if (module && module != sim::P().module && ordinal >= 0x10000)
+    return sim::internal::OtherExport(module, name);
   if (!module || module != sim::P().module || sim::P().loaded == 0 || ordinal < 0x10000) {
     SetLastError(127);  // ERROR_PROC_NOT_FOUND
     return nullptr;
@@ -195,6 +200,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   LogCall("FreeLibrary", {Arg(module)});
+  if (sim::internal::FreeOtherLibrary(module)) return TRUE;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
   return TRUE;

@@ -39,6 +39,9 @@ typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
 typedef void* HANDLE;
+typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
@@ -154,6 +157,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
+#define GWL_HWNDPARENT (-8)
+#define GWLP_HWNDPARENT (-8)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GCL_HICON (-14)
@@ -443,6 +448,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT command);
 LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);           // GWL_HWNDPARENT only
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value); // GWLP_HWNDPARENT only
 int GetWindowTextA(HWND window, LPSTR text, int maxCount);
 int GetWindowTextLengthA(HWND window);
 int GetClassNameA(HWND window, LPSTR name, int maxCount);
@@ -565,3 +572,12 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 // returns; declared here so that the simulated desktop can hand out their addresses.
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size);
+
+// Titles without the window's thread, and the ANSI code page. USER32's
+// InternalGetWindowText is reached only through GetProcAddress on the module
+// GetModuleHandleA("USER32.DLL") returns.
+#define CP_ACP 0
+HMODULE GetModuleHandleA(LPCSTR name);
+int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
+                        int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);

@@ -460,21 +460,7 @@ LONG GetWindowLongA(HWND window, int index) {
   return 0;
 }
 
-int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
-  LogCall("GetWindowTextA", {Arg(window), Arg(maxCount)});
-  Win* w = Find(window);
-  if (!w) {
-    if (text && maxCount > 0) text[0] = 0;
-    return 0;
-  }
-  return CopyText(w->title, text, maxCount);
-}
-
-int GetWindowTextLengthA(HWND window) {
-  LogCall("GetWindowTextLengthA", {Arg(window)});
-  Win* w = Find(window);
-  return w ? static_cast<int>(w->title.size()) : 0;
-}
+// GetWindowTextA and GetWindowTextLengthA: titles.cpp.
 
 int GetClassNameA(HWND window, LPSTR name, int maxCount) {
   LogCall("GetClassNameA", {Arg(window), Arg(maxCount)});

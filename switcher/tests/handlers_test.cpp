@@ -230,6 +230,19 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The handler's calls; titles read from the plug-in's own windows, which take
+// the default handling, belong to the task list.
+Calls HandlerCalls() {
+  Calls out;
+  for (const std::string& line : sim::LogOf(kHandlerCalls)) {
+    if (line.rfind("DefWindowProcA(", 0) == 0 &&
+        (line.find(", 13, ") != std::string::npos || line.find(", 14, ") != std::string::npos))
+      continue;
+    out.push_back(line);
+  }
+  return out;
+}
+
 class Handlers : public ::testing::TestWithParam<Case> {
  protected:
   void TearDown() override { desk::Stop(); }
@@ -252,7 +265,7 @@ TEST_P(Handlers, Table) {
 
   EXPECT_EQ(desk::Send(c.message.message, c.message.wParam, c.message.lParam), 0);
 
-  EXPECT_EQ(sim::LogOf(kHandlerCalls), c.calls);
+  EXPECT_EQ(HandlerCalls(), c.calls);
   const State& s = c.after;
   EXPECT_EQ(selection, s.selection);
   EXPECT_EQ(previousSelection, s.previousSelection);

@@ -225,6 +225,43 @@ TEST_F(Paint, TheLongestTitleWithALabelFits) {
   ExpectBalanced();
 }
 
+// Another plug-in's window, on another thread of the host's process, that
+// stops answering while the list is shown: painting its row reads its title
+// without waiting on that thread, with or without InternalGetWindowText.
+TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
+  for (int internal = 0; internal < 2; internal++) {
+    SCOPED_TRACE(internal);
+    desk::Stop();
+    desk::Start();
+    sim::SetInternalGetWindowText(internal != 0);
+    LoadTitleReader();  // as start-up does
+    Settings.Preview.Enable = 0;
+    HWND front = sim::Window("Alpha").Title("A").Name("A").Add();
+    HWND plugin = sim::Window("Plugin").Title("Clock").Name("plugin")
+                      .Thread(sim::AddThread(sim::HostProcess())).Add();
+    sim::Window("Gamma").Title("C").Name("C").Add();
+    sim::SetForeground(front);
+    desk::Send(SWM_NEXT);  // the plug-in's window selected, its title asked once
+    ASSERT_EQ(TaskList[1].window, plugin);
+    sim::SetHung(plugin, true);
+
+    DWORD before = sim::Now();
+    sim::ClearLog();
+    desk::Send(SWM_NEXT);  // its row repainted as the previous one
+    desk::Send(SWM_BACK);  // and as the selected one
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_LE(sim::Now() - before, 100u);
+    std::vector<std::string> texts = DrawnTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    // The title comes from the window structure; asked, the wait runs out and
+    // the row is drawn without a title.
+    std::string title = internal ? "Clock" : "";
+    EXPECT_EQ(texts[0], "DrawTextA(paintDC, \"" + title + "\", " + std::to_string(title.size()) +
+                            ", 38, 39, 292, 71, 16420)");
+    EXPECT_EQ(texts[3], texts[0]);
+  }
+}
+
 TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
   sim::FailGdiCall("BeginPaint");
   sim::ClearLog();

@@ -2,8 +2,13 @@
 // in which order, with which icon and module path.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -125,7 +130,7 @@ TEST_F(TaskListTest, QualificationRules) {
     sim::ClearLog();
     CollectTasks(oddWindow, 0);
     std::vector<std::string> asked;
-    for (const std::string& line : sim::Log()) asked.push_back(CallName(line));
+    for (const std::string& line : sim::LogOf(all)) asked.push_back(CallName(line));
     EXPECT_EQ(asked, c.calls);
     EXPECT_EQ(CountTasks(), 2);
   }
@@ -255,6 +260,37 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   EXPECT_EQ(IconQueriesTo("after"), 0);
 }
 
+// A program may give a window an owner that leads back to it. The walk to the
+// owner root ends all the same: the windows of the loop never reach a root,
+// so only the unowned window is listed. A walk that never ends would hang
+// the build; the watchdog turns that into a failure.
+TEST_F(TaskListTest, OwnerChainThatLoopsEndsTheBuild) {
+  HWND first = sim::Window("Main").Name("first").Title("First").Add();
+  HWND second = sim::Window("Main").Name("second").Title("Second").Owner(first).Add();
+  HWND dialog = sim::Window("#32770").Name("dialog").Title("Ask").Owner(second).Add();
+  HWND plain = sim::Window("Main").Name("plain").Title("Plain").Add();
+  SetWindowLongPtrA(first, GWLP_HWNDPARENT, (LONG_PTR)second);
+  ASSERT_EQ(GetWindow(first, GW_OWNER), second);
+
+  std::atomic<bool> done(false);
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 600 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::fprintf(stderr, "BuildTaskList did not end over a looping owner chain\n");
+      std::_Exit(1);
+    }
+  });
+  int count = BuildTaskList();
+  done = true;
+  watchdog.join();
+
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{plain}));
+  EXPECT_EQ(RootTable[0], plain);
+  EXPECT_EQ(RootTable[1], (HWND)0);
+  EXPECT_EQ(RootCount(dialog), 0);
+}
+
 // A window with a parent and no owner is looked up by its own handle, which
 // the first pass never records; a dialog of that kind records nothing either.
 TEST_F(TaskListTest, WindowWithParentAndNoOwnerIsNotListed) {
@@ -330,19 +366,22 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     int size;
     bool small, classSmall, big, classBig;
     const char* expected;  // name of the icon, or "logo"
+    const char* kinds;     // wParam of each WM_GETICON, in order
   };
+  // ICON_SMALL, never ICON_SMALL2: the latter makes a small icon up from the
+  // big one and would hide the class's small icon.
   const Case cases[] = {
-      {1, true, true, true, true, "small"},
-      {1, false, true, true, true, "classSmall"},
-      {1, false, false, true, true, "big"},
-      {1, false, false, false, true, "classBig"},
-      {1, false, false, true, false, "big"},  // only a big icon
-      {1, false, false, false, false, "logo"},
-      {2, true, true, true, true, "big"},
-      {2, true, true, false, true, "classBig"},
-      {2, true, true, false, false, "logo"},
-      {0, true, true, true, true, "big"},
-      {3, true, true, false, true, "classBig"},
+      {1, true, true, true, true, "small", "0"},
+      {1, false, true, true, true, "classSmall", "0"},
+      {1, false, false, true, true, "big", "0 1"},
+      {1, false, false, false, true, "classBig", "0 1"},
+      {1, false, false, true, false, "big", "0 1"},  // only a big icon
+      {1, false, false, false, false, "logo", "0 1"},
+      {2, true, true, true, true, "big", "1"},
+      {2, true, true, false, true, "classBig", "1"},
+      {2, true, true, false, false, "logo", "1"},
+      {0, true, true, true, true, "big", "1"},
+      {3, true, true, false, true, "classBig", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " sources " << c.small
@@ -369,15 +408,18 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     EXPECT_EQ(TaskList[0].icon, want);
     // Every icon query is bounded and never blocks the host's thread.
     EXPECT_TRUE(sim::LogOf({"SendMessageA"}).empty());
+    std::string kinds;
     for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"})) {
       std::vector<std::string> args = CallArgs(line);
       ASSERT_GE(args.size(), 6u) << line;
       EXPECT_EQ(args[1], std::to_string(WM_GETICON)) << line;
+      kinds += (kinds.empty() ? "" : " ") + args[2];
       EXPECT_EQ(args[3], "0") << line;
       EXPECT_EQ(args[4], std::to_string(SMTO_ABORTIFHUNG)) << line;
       EXPECT_LE(std::stoi(args[5]), 100) << line;
       EXPECT_GT(std::stoi(args[5]), 0) << line;
     }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 

@@ -303,6 +303,16 @@ START_TEST(tasklist) {
     Settings.Icon.Size = 2;
     LoadPsapi();
     ok(psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA, "PSAPI not loaded\n");
+    LoadTitleReader();
+    // The local windows belong to another thread of this process: their
+    // titles are copied from the window structure, as start-up arranges.
+    char title[128], expected[128];
+    wsprintfA(expected, "NuvTasks%luL Plain", GetCurrentProcessId());
+    ok(ReadWindowTitle(local.plain, title, sizeof title) == lstrlenA(expected) &&
+           strcmp(title, expected) == 0,
+       "local title \"%s\"\n", title);
+    ok(WindowTitleLength(local.plain) == lstrlenA(expected), "local title length %d\n",
+       WindowTitleLength(local.plain));
     DWORD start = GetTickCount();
     int count = BuildTaskList();
     DWORD took = GetTickCount() - start;
@@ -312,6 +322,7 @@ START_TEST(tasklist) {
     CheckListed(count);
     CheckIcons();
     CheckGrouping(count);
+    UnloadTitleReader();
     UnloadPsapi();
   }
 
