@@ -28,6 +28,7 @@ int paintValidates = 1;
 // What the procedure saw of WM_PRINT and WM_PRINTCLIENT. On WM_PRINTCLIENT it
 // draws its client area into the DC given, filled with the highlight colour.
 int printCount = 0;
+DWORD printFlags = 0;
 int printClientCount = 0;
 HDC printClientDC = NULL;
 
@@ -40,7 +41,10 @@ LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (window == paintWatched) ++paintCount;
     return 0;
   }
-  if (message == WM_PRINT && window == paintWatched) ++printCount;
+  if (message == WM_PRINT && window == paintWatched) {
+    ++printCount;
+    printFlags = (DWORD)lParam;
+  }
   if (message == WM_PRINTCLIENT && window == paintWatched) {
     ++printClientCount;
     printClientDC = (HDC)wParam;
@@ -417,35 +421,16 @@ void UpdateWindowPaintsAtOnce() {
   DestroyWindow(window);
 }
 
-// ---- The preview window's placement --------------------------------------
+// ---- Bounded sends ----------------------------------------------------------
 
-// One deferred-position batch of one window moves, sizes and shows a hidden
-// popup topmost, without activating it; a send to a window that no longer
-// exists fails at once, not with ERROR_TIMEOUT, while a bounded send to a
-// window of the caller's own thread runs its procedure and succeeds.
-void DeferredBatchOfOne() {
+// A bounded send to a window of the caller's own thread runs its procedure
+// and succeeds; one to a window that no longer exists fails at once, not
+// with ERROR_TIMEOUT, so the caller does not take its thread for one that
+// stopped answering.
+void BoundedSends() {
   HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "batch");
   CHECK(window != NULL, "creation failed");
   if (!window) return;
-  HWND foreground = GetForegroundWindow();
-  HDWP batch = BeginDeferWindowPos(1);
-  CHECK(batch != NULL, "BeginDeferWindowPos(1) failed");
-  if (batch) {
-    batch = DeferWindowPos(batch, window, HWND_TOPMOST, 50, 60, 199, 69,
-                           SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    CHECK(batch != NULL, "DeferWindowPos failed");
-    if (batch) CHECK(EndDeferWindowPos(batch), "EndDeferWindowPos failed");
-  }
-  RECT r = {0, 0, 0, 0};
-  GetWindowRect(window, &r);
-  CHECK(r.left == 50 && r.top == 60 && r.right == 249 && r.bottom == 129,
-        "placed at {%ld, %ld, %ld, %ld}", (long)r.left, (long)r.top, (long)r.right,
-        (long)r.bottom);
-  CHECK(IsWindowVisible(window), "not shown");
-  CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "not topmost");
-  CHECK(GetForegroundWindow() == foreground, "the foreground changed to %p",
-        (void*)GetForegroundWindow());
-
   DWORD_PTR answer = 7;
   SetLastError(0);
   CHECK(SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 100, &answer) != 0,
@@ -1052,6 +1037,236 @@ void TitlesOfOtherThreadsAndProcesses() {
   StopOtherProcessWindow(&other);
   StopThreadWindow(&own);
 }
+// ---- A window of another thread ---------------------------------------------------
+
+// A second thread of the process that does nothing, not even retrieve its
+// messages, except the steps it is given one at a time: between two steps it
+// is a thread that does not answer.
+typedef void (*ThreadStep)(void);
+
+#ifdef _WIN32
+HANDLE otherThread = NULL;
+HANDLE stepReady = NULL;
+HANDLE stepDone = NULL;
+ThreadStep volatile otherStep = NULL;
+
+DWORD WINAPI OtherThreadMain(LPVOID) {
+  for (;;) {
+    WaitForSingleObject(stepReady, INFINITE);
+    ThreadStep step = otherStep;
+    if (!step) return 0;
+    step();
+    SetEvent(stepDone);
+  }
+}
+#else
+DWORD otherThreadId = 0;
+#endif
+
+bool StartOtherThread() {
+#ifdef _WIN32
+  stepReady = CreateEventA(NULL, FALSE, FALSE, NULL);
+  stepDone = CreateEventA(NULL, FALSE, FALSE, NULL);
+  if (!stepReady || !stepDone) return false;
+  otherThread = CreateThread(NULL, 0, OtherThreadMain, NULL, 0, NULL);
+  return otherThread != NULL;
+#else
+  otherThreadId = sim::AddThread(sim::HostProcess());
+  return true;
+#endif
+}
+
+// Runs the step on the other thread and waits (at most 5 s) until it is done.
+bool RunOnOtherThread(ThreadStep step) {
+#ifdef _WIN32
+  otherStep = step;
+  SetEvent(stepReady);
+  return WaitForSingleObject(stepDone, 5000) == WAIT_OBJECT_0;
+#else
+  DWORD me = GetCurrentThreadId();
+  sim::SetCurrentThread(otherThreadId);
+  step();
+  sim::SetCurrentThread(me);
+  return true;
+#endif
+}
+
+void StopOtherThread() {
+#ifdef _WIN32
+  otherStep = NULL;
+  SetEvent(stepReady);
+  WaitForSingleObject(otherThread, 5000);
+  CloseHandle(otherThread);
+  CloseHandle(stepReady);
+  CloseHandle(stepDone);
+  otherThread = stepReady = stepDone = NULL;
+#endif
+}
+
+HWND otherWindow = NULL;
+
+void CreateOtherWindow() {
+  otherWindow = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "other");
+}
+
+void RetrieveOtherMessages() {
+  MSG msg;
+  for (int i = 0; i < 64 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
+void DestroyOtherWindow() { DestroyWindow(otherWindow); }
+
+// ShowWindowAsync on a window of another thread returns before the window
+// changes: the command is carried out by the window's thread when it next
+// retrieves messages, and not while it does not. (Wine carries it out at once
+// for a window of the calling thread; Windows posts it to the window's
+// thread whichever thread calls, and so does the simulated desktop.)
+void ShowWindowAsyncLeavesItToTheWindowsThread() {
+  CHECK(StartOtherThread(), "no second thread");
+  CHECK(RunOnOtherThread(CreateOtherWindow), "the second thread did not answer");
+  CHECK(otherWindow != NULL, "creation failed");
+  if (!otherWindow) return;
+  const struct {
+    int command;
+    int visibleAfter;
+  } steps[] = {{SW_SHOWNA, 1}, {SW_HIDE, 0}, {SW_SHOWNOACTIVATE, 1}};
+  for (unsigned i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    int before = IsWindowVisible(otherWindow) ? 1 : 0;
+    CHECK(ShowWindowAsync(otherWindow, steps[i].command), "ShowWindowAsync %d failed",
+          steps[i].command);
+    Sleep(50);
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == before,
+          "command %d carried out before the window's thread retrieved messages",
+          steps[i].command);
+    CHECK(RunOnOtherThread(RetrieveOtherMessages), "the second thread did not answer");
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == steps[i].visibleAfter,
+          "command %d not carried out by the window's thread", steps[i].command);
+  }
+  RunOnOtherThread(DestroyOtherWindow);
+  CHECK(!IsWindow(otherWindow), "not destroyed");
+  otherWindow = NULL;
+  StopOtherThread();
+}
+
+// ---- What the switcher's list and preview rely on -------------------------------
+
+// A timer fires again every period until KillTimer; after KillTimer no
+// WM_TIMER comes. Real time: period 200 ms, wide margins.
+void TimerRepeatsUntilKilled() {
+  HWND window = CreateCaseWindow(0, WS_POPUP, NULL, "repeating timer");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  DWORD start = GetTickCount();
+  CHECK(SetTimer(window, 9, 200, NULL) != 0, "SetTimer failed");
+  UINT_PTR id = 0;
+  DWORD first = WaitForTimer(window, start, 3000, &id);
+  CHECK(first != 0 && id == 9, "no first WM_TIMER");
+  DWORD second = first ? WaitForTimer(window, first, 3000, &id) : 0;
+  CHECK(second != 0 && id == 9, "no second WM_TIMER");
+  if (first && second)
+    CHECK(second - first >= 150, "second WM_TIMER %u ms after the first",
+          (unsigned)(second - first));
+  CHECK(KillTimer(window, 9), "KillTimer failed");
+  DWORD after = GetTickCount();
+  DWORD late = WaitForTimer(window, after, 500, &id);
+  CHECK(late == 0, "WM_TIMER %u ms after KillTimer", (unsigned)(late - after));
+  CHECK(!KillTimer(window, 9), "KillTimer of a killed timer succeeded");
+  DestroyWindow(window);
+}
+
+// One deferred batch moves, sizes and shows a hidden popup with
+// SWP_SHOWWINDOW | SWP_NOACTIVATE and HWND_TOPMOST: it is visible where the
+// batch put it, topmost, painted at the next UpdateWindow, and the foreground
+// does not change. A later batch moves and sizes it and keeps it topmost;
+// one with SWP_HIDEWINDOW hides it.
+void DeferredBatchShowsWithoutActivating() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "deferred");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  paintWatched = window;
+  paintCount = 0;
+  HWND foreground = GetForegroundWindow();
+  const struct {
+    int x, y, cx, cy;
+    UINT flags;
+    int visible;
+    int paints;  // in all, after the batch and UpdateWindow
+  } batches[] = {
+      {40, 50, 160, 90, SWP_SHOWWINDOW, 1, 1},
+      {60, 70, 200, 100, 0, 1, 2},
+      {60, 70, 200, 100, SWP_HIDEWINDOW, 0, 2},
+  };
+  for (int i = 0; i < 3; ++i) {
+    HDWP batch = BeginDeferWindowPos(1);
+    CHECK(batch != NULL, "batch %d: BeginDeferWindowPos failed", i);
+    if (!batch) break;
+    batch = DeferWindowPos(batch, window, HWND_TOPMOST, batches[i].x, batches[i].y, batches[i].cx,
+                           batches[i].cy, batches[i].flags | SWP_NOACTIVATE);
+    CHECK(batch != NULL, "batch %d: DeferWindowPos failed", i);
+    if (!batch) break;
+    CHECK(EndDeferWindowPos(batch), "batch %d: EndDeferWindowPos failed", i);
+    UpdateWindow(window);
+    CHECK((IsWindowVisible(window) ? 1 : 0) == batches[i].visible, "batch %d: visible %d", i,
+          IsWindowVisible(window) ? 1 : 0);
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    CHECK(rect.left == batches[i].x && rect.top == batches[i].y &&
+              rect.right == batches[i].x + batches[i].cx &&
+              rect.bottom == batches[i].y + batches[i].cy,
+          "batch %d: at {%d, %d, %d, %d}", i, (int)rect.left, (int)rect.top, (int)rect.right,
+          (int)rect.bottom);
+    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "batch %d: not topmost", i);
+    CHECK(GetForegroundWindow() == foreground, "batch %d: the foreground changed", i);
+    CHECK(paintCount == batches[i].paints, "batch %d: %d paints, expected %d", i, paintCount,
+          batches[i].paints);
+  }
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
+// PrintWindow into a memory DC sends the window WM_PRINT (PRF_CLIENT, and
+// PRF_NONCLIENT unless PW_CLIENTONLY); DefWindowProcA's WM_PRINT sends
+// WM_PRINTCLIENT with the same DC, so a window of the process that answers
+// WM_PRINTCLIENT draws itself into the caller's bitmap.
+void PrintWindowAsksTheWindowToDraw() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "printed");
+  HDC screen = GetDC(NULL);
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, 120, 80) : NULL;
+  CHECK(window && screen && memory && bitmap, "setup failed");
+  if (!window || !screen || !memory || !bitmap) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const UINT flags[] = {0, PW_CLIENTONLY};
+  for (int i = 0; i < 2; ++i) {
+    paintWatched = window;
+    printCount = printClientCount = 0;
+    printFlags = 0;
+    printClientDC = NULL;
+    CHECK(PrintWindow(window, memory, flags[i]), "flags %u: PrintWindow failed", flags[i]);
+    CHECK(printCount == 1 && printClientCount == 1, "flags %u: %d WM_PRINT, %d WM_PRINTCLIENT",
+          flags[i], printCount, printClientCount);
+    CHECK(printClientDC == memory, "flags %u: WM_PRINTCLIENT with another DC", flags[i]);
+    CHECK((printFlags & PRF_CLIENT) != 0, "flags %u: WM_PRINT flags %#x", flags[i],
+          (unsigned)printFlags);
+    CHECK(((printFlags & PRF_NONCLIENT) != 0) == (flags[i] == 0), "flags %u: WM_PRINT flags %#x",
+          flags[i], (unsigned)printFlags);
+#ifdef _WIN32
+    COLORREF pixel = GetPixel(memory, 60, 40);
+    CHECK(pixel == GetSysColor(COLOR_HIGHLIGHT), "flags %u: pixel %#x, highlight %#x", flags[i],
+          (unsigned)pixel, (unsigned)GetSysColor(COLOR_HIGHLIGHT));
+    SetPixel(memory, 60, 40, RGB(0, 0, 0));
+#endif
+  }
+  paintWatched = NULL;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -1069,7 +1284,7 @@ int RunConformanceCases(void) {
   TimerRestart();
   PostedMessageOrder();
   UpdateWindowPaintsAtOnce();
-  DeferredBatchOfOne();
+  BoundedSends();
   DeviceContextDefaults();
   DeletingASelectedObject();
   ModuleFileNameTruncation();
@@ -1079,6 +1294,10 @@ int RunConformanceCases(void) {
   CompatibleBitmapFormats();
   UnvalidatedPaintRepeats();
   TitlesOfOtherThreadsAndProcesses();
+  ShowWindowAsyncLeavesItToTheWindowsThread();
+  TimerRepeatsUntilKilled();
+  DeferredBatchShowsWithoutActivating();
+  PrintWindowAsksTheWindowToDraw();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

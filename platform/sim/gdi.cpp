@@ -513,6 +513,7 @@ BOOL PrintWindow(HWND window, HDC dc, UINT flags) {
     sim::internal::CountUnboundedWait();
     return FALSE;
   }
+  sim::internal::SendPrint(window, dc, flags);
   return state->bitmap != nullptr;
 }
 

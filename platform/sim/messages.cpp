@@ -100,6 +100,7 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 // (BeginPaint, ValidateRect, DefWindowProcA), up to the paint spin bound.
 bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
                  bool takeQuit) {
+  state::CarryOutShowCommands(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -233,6 +234,8 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINT:
+      return DefaultPrint(w, wParam, lParam);
     case WM_CLOSE: {
       HWND h = w.handle;
       ForegroundGone(h);

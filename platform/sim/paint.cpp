@@ -51,7 +51,23 @@ bool PaintRetrieved(Win& w) {
   return false;
 }
 
+LRESULT DefaultPrint(Win& w, WPARAM dc, LPARAM flags) {
+  HWND window = w.handle;
+  if ((flags & PRF_CHECKVISIBLE) && !(w.style & WS_VISIBLE)) return 0;
+  if (flags & PRF_ERASEBKGND) Deliver(window, WM_ERASEBKGND, dc, 0);
+  if (flags & PRF_CLIENT) Deliver(window, WM_PRINTCLIENT, dc, flags);
+  return 0;
+}
+
 }  // namespace state
+
+namespace internal {
+void SendPrint(HWND window, HDC dc, UINT printWindowFlags) {
+  LPARAM flags = PRF_CHILDREN | PRF_ERASEBKGND | PRF_OWNED | PRF_CLIENT;
+  if (!(printWindowFlags & PW_CLIENTONLY)) flags |= PRF_NONCLIENT;
+  state::Deliver(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
+}
+}  // namespace internal
 
 int PaintSpins() { return state::W().paintSpins; }
 

@@ -124,12 +124,21 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // window passes the foreground to the highest visible, enabled, unowned,
 // non-minimized window, or to none. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
-// ShowWindowAsync acts at once, except on a hung window, where nothing happens.
+// ShowWindowAsync only queues its command for the window's thread, whichever
+// thread calls (Wine acts at once for the caller's own window; Windows posts
+// it): the window changes when its thread next retrieves messages (Pump,
+// PeekMessageA, GetMessageA on that thread; PumpThread), and never while the
+// window is hung. QueuedShowCommands shows what is still waiting.
 // Moving the activation away from a hung foreground window whose input queue
 // the caller shares (attached, not its own thread) counts an unbounded wait:
 // the deactivation is sent to that window's thread, which never answers.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
+// ShowWindowAsync commands not yet carried out for the window, oldest first.
+std::vector<int> QueuedShowCommands(HWND window);
+// Pump on that thread, as if it retrieved its messages; the current thread
+// stays as it was.
+int PumpThread(DWORD threadId);
 // Whether the two threads were attached with AttachThreadInput (either direction).
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
@@ -148,6 +157,9 @@ void FailWindowCreation(const std::string& className);
 // kills the window's timers. DefWindowProcA answers WM_NCCREATE with TRUE,
 // WM_GETICON/WM_SETICON from the window's icons (0 until set), WM_GETTEXT,
 // WM_GETTEXTLENGTH and WM_SETTEXT from the title, validates on WM_PAINT,
+// sends WM_ERASEBKGND and WM_PRINTCLIENT with the DC on WM_PRINT as its
+// PRF_ERASEBKGND and PRF_CLIENT flags ask (none to a hidden window with
+// PRF_CHECKVISIBLE),
 // destroys the window on WM_CLOSE, carries out WM_SYSCOMMAND SC_MINIMIZE,
 // SC_MAXIMIZE, SC_RESTORE (as ShowWindow) and SC_CLOSE (WM_CLOSE), and gives
 // 0 for everything else. SetTimer works only for windows of the calling
@@ -230,7 +242,8 @@ LRESULT MouseEvent(UINT message, DWORD mouseData);
 // (PeekMessageA with PM_REMOVE, GetMessageA, Pump); on the real window system
 // its thread would spin for ever. Where the window would get its 100th
 // WM_PAINT in a row without validating, the simulation instead counts a
-// paint spin and validates it, so that message loops under test end. UpdateWindow sends WM_PAINT once per call.
+// paint spin and validates it, so that message loops under test end.
+// UpdateWindow sends WM_PAINT once per call.
 int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------
@@ -277,6 +290,14 @@ struct Drawing {
   int stretchMode;
 };
 const std::vector<Drawing>& Drawings();
+// PrintWindow sends the window WM_PRINT with the DC, on the window's thread,
+// flags PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED and also
+// PRF_NONCLIENT without PW_CLIENTONLY; a window whose procedure answers
+// WM_PRINTCLIENT draws into the caller's DC (its calls are in Drawings()).
+// It returns TRUE for a memory DC. Nothing checks that the window is of the
+// caller's process: on the real system another process cannot draw into the
+// DC, and Wine's thumbnail of it stays black. A hung window counts an
+// unbounded wait and gets nothing.
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap

@@ -882,19 +882,6 @@ BOOL ShowWindow(HWND window, int command) {
   return ShowState(*w, command) ? TRUE : FALSE;
 }
 
-BOOL ShowWindowAsync(HWND window, int command) {
-  LogCall("ShowWindowAsync", {Arg(window), Arg(command)});
-  Win* w = Find(window);
-  if (!w) return FALSE;
-  // The command is carried out by the window's own thread: never, when it
-  // does not answer; at once otherwise.
-  if (!w->hung) {
-    sim::state::OnThread on(w->thread);
-    ShowState(*w, command);
-  }
-  return TRUE;
-}
-
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   LogCall("SetWindowPos",
           {Arg(window), Arg(insertAfter), Arg(x), Arg(y), Arg(cx), Arg(cy), Arg(flags)});

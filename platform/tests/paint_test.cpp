@@ -98,3 +98,90 @@ TEST_F(SimPaint, PaintThatNeverValidatesIsCountedAsASpin) {
 }
 
 }  // namespace
+
+namespace {
+
+// ShowWindowAsync leaves the change to the window's thread: at its next
+// retrieval, never while it is hung, in the order given; a window destroyed
+// meanwhile takes its commands with it.
+TEST_F(SimPaint, ShowWindowAsyncWaitsForTheWindowsThread) {
+  HWND target = sim::Window("App").Name("target").Minimized().Add();
+  HWND gone = sim::Window("Gone").Hidden().Add();
+  DWORD thread = GetWindowThreadProcessId(target, nullptr);
+  DWORD goneThread = GetWindowThreadProcessId(gone, nullptr);
+
+  EXPECT_TRUE(ShowWindowAsync(target, SW_RESTORE));
+  EXPECT_TRUE(ShowWindowAsync(gone, SW_SHOWNA));
+  EXPECT_FALSE(ShowWindowAsync(reinterpret_cast<HWND>(0x1234), SW_SHOW));
+  EXPECT_TRUE(IsIconic(target));
+  sim::Pump();  // the host's thread: not the target's
+  EXPECT_TRUE(IsIconic(target));
+  EXPECT_EQ(sim::QueuedShowCommands(target), std::vector<int>{SW_RESTORE});
+
+  sim::SetHung(target, true);
+  EXPECT_TRUE(ShowWindowAsync(target, SW_MAXIMIZE));
+  sim::PumpThread(thread);
+  EXPECT_TRUE(IsIconic(target));
+  EXPECT_EQ(sim::QueuedShowCommands(target), (std::vector<int>{SW_RESTORE, SW_MAXIMIZE}));
+
+  sim::SetHung(target, false);
+  sim::Destroy(gone);
+  sim::PumpThread(thread);
+  sim::PumpThread(goneThread);
+  EXPECT_FALSE(IsIconic(target));
+  EXPECT_TRUE(IsZoomed(target));  // restored, then maximized
+  EXPECT_TRUE(sim::QueuedShowCommands(target).empty());
+  EXPECT_TRUE(sim::QueuedShowCommands(gone).empty());
+  EXPECT_EQ(GetCurrentThreadId(), sim::HostThread());
+
+  // A window of the calling thread waits for that thread's next retrieval too.
+  HWND own = sim::Window("Own").Hidden().Thread(sim::HostThread()).Add();
+  ShowWindowAsync(own, SW_SHOWNA);
+  EXPECT_FALSE(IsWindowVisible(own));
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_TRUE(IsWindowVisible(own));
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// PrintWindow asks the window, on its thread, to draw itself into the
+// caller's memory DC: its drawing lands on the caller's colour bitmap.
+TEST_F(SimPaint, PrintWindowHasTheWindowDrawIntoTheCallersDC) {
+  DWORD other = sim::AddThread(sim::HostProcess());
+  DWORD drewOn = 0;
+  HWND window = sim::Window("Own")
+                    .Name("own")
+                    .Thread(other)
+                    .Proc([&](HWND h, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
+                      if (message != WM_PRINTCLIENT) return DefWindowProcA(h, message, wp, lp);
+                      drewOn = GetCurrentThreadId();
+                      Rectangle(reinterpret_cast<HDC>(wp), 0, 0, 40, 30);
+                      return 0;
+                    })
+                    .Add();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+
+  EXPECT_TRUE(PrintWindow(window, memory, 0));
+
+  EXPECT_EQ(other, drewOn);
+  ASSERT_EQ(2u, sim::Drawings().size());
+  EXPECT_EQ("PrintWindow(own, memDC, 0)", sim::Drawings()[0].call);
+  EXPECT_EQ("Rectangle(memDC, 0, 0, 40, 30)", sim::Drawings()[1].call);
+  EXPECT_EQ(bitmap, sim::Drawings()[1].bitmap);
+  EXPECT_EQ(32, sim::BitmapBits(static_cast<HBITMAP>(sim::Drawings()[1].bitmap)));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(sim::GdiFaults().empty());
+  EXPECT_EQ(0, sim::UnboundedWaits());
+}
+
+}  // namespace
