@@ -64,13 +64,18 @@ struct Case {
   Calls calls;
 };
 
-// The calls of a shown list's opening, for n rows with the default settings
-// (1024x768 screen, 300 wide, 36-pixel rows).
-Calls Opening(int rows) {
+// The list placed for n rows with the default settings (1024x768 screen,
+// 300 wide, 36-pixel rows): centred, topmost, shown without activation.
+std::string Placed(int rows) {
   int height = rows * 36 + 8;
-  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
-              std::to_string(height) + ", 80)",
-          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+  return "SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) +
+         ", 300, " + std::to_string(height) + ", 80)";
+}
+
+// The calls of a shown list's opening: placed, the preview timer started,
+// painted at once.
+Calls Opening(int rows) {
+  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
 }
 const Calls kHide = {"ShowWindow(Nuv, 0)", "ShowWindow(NuvPV, 0)", "KillTimer(Nuv, 1)"};
 const Calls kRepaintNow = {"InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
@@ -79,12 +84,17 @@ Calls Join(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+// SWM_GATHER: placed for the new list, invalidated, painted in full.
 Calls Regather(int rows) {
-  int height = rows * 36 + 8;
-  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
+  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)",
+          "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+}
+
+// An opening whose top and height lie outside the int range: both clamped.
+Calls Clamped(int top, int height) {
+  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(top) + ", 300, " +
               std::to_string(height) + ", 80)",
-          "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
-          "BeginPaint(Nuv)"};
+          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
 }
 
 void MouseOn() { Settings.Mouse.Enable = 1; }
@@ -204,13 +214,16 @@ const Case kCases[] = {
    {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
   {"TinyRowsPastTheTableReleaseHides", kThree, [] { Settings.Icon.Size = 0; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
-  {"TinyRowsPastTheTableMoveDoesNothing", kThree, [] { Settings.Icon.Size = 0; Settings.Mouse.Enable = 1; },
+  {"TinyRowsPastTheTableMoveDoesNothing", kThree,
+   [] { Settings.Icon.Size = 0; Settings.Mouse.Enable = 1; },
    Then({Next}, Times(6, Move(65535))), Move(65535),
    {1, -1, 1, 0, 0, 7, true, "A", "..."}, {}},
   {"HugeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MAX; }, {}, Next,
    {1, -1, 1, 0, 0, 0, true, "A", "..."},
-   {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(INT_MIN) + ", 300, " + std::to_string(INT_MAX) + ", 80)",
-    "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"}},
+   Clamped(INT_MIN, INT_MAX)},
+  {"HugeNegativeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MIN; }, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."},
+   Clamped(INT_MAX, INT_MIN)},
   {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
 
