@@ -803,6 +803,15 @@ namespace {
 
 using sim::state::ShowState;
 
+// An edge at an offset from another, held in the int range: positions and
+// sizes near the ends of it must not overflow the rectangle.
+LONG Edge(long long from, long long offset) {
+  long long edge = from + offset;
+  if (edge > 2147483647LL) return 2147483647;
+  if (edge < -2147483647LL - 1) return -2147483647 - 1;
+  return (LONG)edge;
+}
+
 // SetWindowPos without the log line; DeferWindowPos applies through it too.
 BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   Win* w = Find(window);
@@ -810,12 +819,13 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
   RECT before = sim::state::CurrentRect(*w);
   if (!(flags & SWP_NOMOVE)) {
-    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-    w->rect = {x, y, x + width, y + height};
+    long long width = (long long)w->rect.right - w->rect.left;
+    long long height = (long long)w->rect.bottom - w->rect.top;
+    w->rect = {x, y, Edge(x, width), Edge(y, height)};
   }
   if (!(flags & SWP_NOSIZE)) {
-    w->rect.right = w->rect.left + cx;
-    w->rect.bottom = w->rect.top + cy;
+    w->rect.right = Edge(w->rect.left, cx);
+    w->rect.bottom = Edge(w->rect.top, cy);
   }
   if (!(flags & SWP_NOZORDER) && w->topLevel) {
     if (insertAfter == HWND_TOPMOST) {

@@ -224,6 +224,10 @@ const Case kCases[] = {
   {"HugeNegativeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MIN; }, {}, Next,
    {1, -1, 1, 0, 0, 0, true, "A", "..."},
    Clamped(INT_MAX, INT_MIN)},
+  {"ExtremeWidthOpensWithoutOverflow", kThree, [] { Settings.Window.Width = INT_MIN; }, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."},
+   {"SetWindowPos(Nuv, " + kTopmost + ", 1073742336, 326, " + std::to_string(INT_MIN) + ", 116, 80)",
+    "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"}},
   {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
 
