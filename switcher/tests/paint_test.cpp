@@ -262,6 +262,26 @@ TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
   }
 }
 
+// The geometry follows Icon.Size and Window.Width: 16-pixel icons in 20-pixel
+// rows, a list 250 wide; row 2 of three, selected after two steps.
+TEST_F(Paint, GeometryFollowsTheSettings) {
+  Settings.Icon.Size = 1;
+  Settings.Window.Width = 250;
+  desk::Send(SWM_NEXT);
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);
+  const Calls expected = {
+      "Rectangle(paintDC, 0, 21, 244, 42)",
+      "DrawIconEx(paintDC, 3, 23, iconB, 16, 16, 0, 0, 3)",
+      "DrawTextA(paintDC, \"B\", 1, 22, 23, 242, 39, 16420)",
+      "Rectangle(paintDC, 0, 41, 244, 62)",
+      "DrawIconEx(paintDC, 3, 43, iconC, 16, 16, 0, 0, 3)",
+      "DrawTextA(paintDC, \"C\", 1, 22, 43, 242, 59, 16420)",
+  };
+  EXPECT_EQ(sim::LogOf({"Rectangle", "DrawIconEx", "DrawTextA"}), expected);
+  ExpectBalanced();
+}
+
 TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
   sim::FailGdiCall("BeginPaint");
   sim::ClearLog();
