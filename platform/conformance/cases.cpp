@@ -712,6 +712,46 @@ void TitlesOfOtherThreadsAndProcesses() {
   StopOtherProcessWindow(&other);
   StopThreadWindow(&own);
 }
+// ---- Foreground after a detach --------------------------------------------------
+
+// A window of this thread takes the foreground from a window of a second
+// thread while the two share their input, and the threads are detached
+// again. On Windows the foreground stays where it was set. Wine differs: the
+// detach leaves no foreground window at all (the simulated desktop does the
+// same when asked to). Setting the window once more then brings it back.
+void ForegroundAfterDetach(bool asWine) {
+#ifndef _WIN32
+  sim::LoseForegroundOnDetach(asWine);
+#endif
+  ThreadWindow other;
+  bool started = StartThreadWindow(&other);
+  HWND own = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, "own");
+  CHECK(started && own, "thread window %p, own window %p", (void*)other.window, (void*)own);
+  if (started && own) {
+    ShowWindow(other.window, SW_SHOW);
+    SetForegroundWindow(other.window);
+    CHECK(GetForegroundWindow() == other.window, "foreground %p, not the other thread's %p",
+          (void*)GetForegroundWindow(), (void*)other.window);
+    DWORD me = GetCurrentThreadId();
+    DWORD otherThread = GetWindowThreadProcessId(other.window, NULL);
+    CHECK(AttachThreadInput(me, otherThread, TRUE), "attach failed");
+    CHECK(SetForegroundWindow(own), "SetForegroundWindow while attached failed");
+    CHECK(GetForegroundWindow() == own, "foreground while attached %p", (void*)GetForegroundWindow());
+    CHECK(AttachThreadInput(me, otherThread, FALSE), "detach failed");
+    HWND expected = asWine ? NULL : own;
+    CHECK(GetForegroundWindow() == expected, "foreground after the detach %p, expected %p",
+          (void*)GetForegroundWindow(), (void*)expected);
+    SetForegroundWindow(own);
+    CHECK(GetForegroundWindow() == own, "foreground after setting it again %p",
+          (void*)GetForegroundWindow());
+  }
+  if (own) DestroyWindow(own);
+  StopThreadWindow(&other);
+#ifndef _WIN32
+  sim::LoseForegroundOnDetach(false);
+#endif
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -733,6 +773,10 @@ int RunConformanceCases(void) {
   DeletingASelectedObject();
   ModuleFileNameTruncation();
   TitlesOfOtherThreadsAndProcesses();
+  ForegroundAfterDetach(RunningOnWine());
+#ifndef _WIN32
+  ForegroundAfterDetach(true);  // the simulated desktop as Wine has it
+#endif
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

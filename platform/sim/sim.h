@@ -134,6 +134,11 @@ void StrictForeground(bool strict);
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
+// As under Wine: detaching two threads after the foreground moved while
+// they were attached (SetForegroundWindow, an activating ShowWindow...)
+// leaves no foreground window at all. Default, as on Windows: the foreground
+// stays where it was set.
+void LoseForegroundOnDetach(bool lose);
 void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
 // CreateWindowExA of windows of that class ("" = any class) returns 0 from now on.
 void FailWindowCreation(const std::string& className);

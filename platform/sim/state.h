@@ -117,6 +117,10 @@ struct World {
   bool failAttach = false;
   int failHookType = -1;         // SetWindowsHookExA of this type fails
   std::vector<std::pair<DWORD, DWORD>> attachments;
+  // LoseForegroundOnDetach: the foreground window when each attachment was
+  // made; detaching after the foreground moved leaves no foreground window.
+  bool loseForegroundOnDetach = false;
+  std::vector<HWND> foregroundAtAttach;  // parallel to attachments
 
   DWORD now = 0;
   std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;
