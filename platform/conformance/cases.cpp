@@ -712,6 +712,31 @@ void TitlesOfOtherThreadsAndProcesses() {
   StopOtherProcessWindow(&other);
   StopThreadWindow(&own);
 }
+// A window of another process may have a window of this process as its
+// owner: GW_OWNER gives the owner across the processes, and the owned
+// window's process stays its own.
+void WindowOwnedAcrossProcesses() {
+  HWND owner = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "cross-process owner");
+  CHECK(owner != NULL, "creation failed");
+  OtherProcessWindow owned;
+  bool started = owner && StartOtherProcessWindow(owner, &owned);
+  CHECK(started, "the helper's window did not appear");
+  if (started) {
+    CHECK(GetWindow(owned.window, GW_OWNER) == owner, "owner %p, expected %p",
+          (void*)GetWindow(owned.window, GW_OWNER), (void*)owner);
+    CHECK(GetParent(owned.window) == owner, "parent of the owned popup %p",
+          (void*)GetParent(owned.window));
+    DWORD process = 0;
+    CHECK(GetWindowThreadProcessId(owned.window, &process) != 0, "no thread");
+    CHECK_INT(owned.processId, process);
+    DWORD ownerProcess = 0;
+    GetWindowThreadProcessId(owner, &ownerProcess);
+    CHECK_INT(GetCurrentProcessId(), ownerProcess);
+  }
+  StopOtherProcessWindow(&owned);
+  if (owner) DestroyWindow(owner);
+}
+
 // ---- Foreground after a detach --------------------------------------------------
 
 // A window of this thread takes the foreground from a window of a second
@@ -773,6 +798,7 @@ int RunConformanceCases(void) {
   DeletingASelectedObject();
   ModuleFileNameTruncation();
   TitlesOfOtherThreadsAndProcesses();
+  WindowOwnedAcrossProcesses();
   ForegroundAfterDetach(RunningOnWine());
 #ifndef _WIN32
   ForegroundAfterDetach(true);  // the simulated desktop as Wine has it

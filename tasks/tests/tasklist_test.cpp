@@ -241,13 +241,19 @@ TEST_F(TaskListTest, OwnedWindowUnderToolRootNeedsADialogOfThatRoot) {
   }
 }
 
+// The owned window listed before its root belongs to another process (a
+// plug-in's window owned by its host, say): its row has the root's icon but
+// its own process's module path.
 TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   HICON rootIcon = sim::NewIcon("rootIcon");
   HICON ownIcon = sim::NewIcon("ownIcon");
-  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon).Add();
+  DWORD rootProcess = sim::AddProcess("C:\\Apps\\Host.exe");
+  DWORD ownedProcess = sim::AddProcess("C:\\Apps\\Guest.exe");
+  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon)
+                  .Process(rootProcess).Add();
   // Topmost, so that it is enumerated before its owner.
   HWND before = sim::Window("Popup").Name("before").Title("Before").Owner(root).Topmost()
-                    .Icons(ownIcon, ownIcon).Add();
+                    .Icons(ownIcon, ownIcon).Process(ownedProcess).Add();
   HWND after = sim::Window("Popup").Name("after").Title("After").Owner(root)
                    .Icons(ownIcon, ownIcon).Add();
   ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{before, root, after}));
@@ -256,6 +262,8 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   EXPECT_EQ(Listed(), (std::vector<HWND>{before, root}));
   EXPECT_EQ(TaskList[0].icon, rootIcon);  // asked of the root, not of the owned window
   EXPECT_EQ(TaskList[1].icon, rootIcon);
+  EXPECT_STREQ(TaskList[0].modulePath, "C:\\Apps\\Guest.exe");
+  EXPECT_STREQ(TaskList[1].modulePath, "C:\\Apps\\Host.exe");
   EXPECT_EQ(IconQueriesTo("before"), 0);
   EXPECT_EQ(IconQueriesTo("after"), 0);
 }
