@@ -511,6 +511,66 @@ void ModuleFileNameTruncation() {
 }
 
 
+// ---- Module queries -------------------------------------------------------------
+
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a;
+    char y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+typedef BOOL(WINAPI* EnumModulesCall)(HANDLE process, HMODULE* modules, DWORD size,
+                                      LPDWORD needed);
+typedef DWORD(WINAPI* ModuleNameCall)(HANDLE process, HMODULE module, LPSTR name, DWORD size);
+
+// Documented: EnumProcessModules and GetModuleFileNameExA read the process's
+// memory; with a handle that lacks PROCESS_VM_READ both fail on a handle that
+// is open all the same, and the handle must still be closed. With
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ the first module is the
+// executable.
+void ModuleQueriesOnAnOpenHandle() {
+  HMODULE psapi = LoadLibraryA("PSAPI.DLL");
+  CHECK(psapi != NULL, "no PSAPI");
+  if (!psapi) return;
+  EnumModulesCall enumModules =
+      (EnumModulesCall)(void (*)(void))GetProcAddress(psapi, "EnumProcessModules");
+  ModuleNameCall moduleName =
+      (ModuleNameCall)(void (*)(void))GetProcAddress(psapi, "GetModuleFileNameExA");
+  CHECK(enumModules && moduleName, "PSAPI functions missing");
+  char self[MAX_PATH];
+  DWORD selfLength = GetModuleFileNameA(NULL, self, MAX_PATH);
+  CHECK(selfLength > 0 && selfLength < MAX_PATH, "own path length %u", (unsigned)selfLength);
+  if (enumModules && moduleName) {
+    HANDLE full = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                              GetCurrentProcessId());
+    CHECK(full != NULL, "OpenProcess with both rights failed");
+    HMODULE first = NULL;
+    DWORD needed = 0;
+    char path[MAX_PATH];
+    path[0] = 0;
+    if (full) {
+      CHECK(enumModules(full, &first, sizeof first, &needed), "EnumProcessModules failed");
+      CHECK(moduleName(full, first, path, MAX_PATH) == selfLength, "path \"%s\"", path);
+      CHECK(SameTextIgnoringCase(path, self), "first module \"%s\", executable \"%s\"", path, self);
+      CHECK(CloseHandle(full), "CloseHandle failed");
+    }
+    HANDLE limited = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId());
+    CHECK(limited != NULL, "OpenProcess without PROCESS_VM_READ failed");
+    if (limited) {
+      HMODULE module = NULL;
+      CHECK(!enumModules(limited, &module, sizeof module, &needed),
+            "EnumProcessModules without PROCESS_VM_READ succeeded");
+      path[0] = 0;
+      CHECK_INT(0, moduleName(limited, first, path, MAX_PATH));
+      CHECK(CloseHandle(limited), "the handle did not close after the failures");
+    }
+  }
+  FreeLibrary(psapi);
+}
+
 // ---- Titles -------------------------------------------------------------------
 
 // Answers WM_GETTEXT with "marker" and WM_GETTEXTLENGTH with 6, whatever the
@@ -797,6 +857,7 @@ int RunConformanceCases(void) {
   DeviceContextDefaults();
   DeletingASelectedObject();
   ModuleFileNameTruncation();
+  ModuleQueriesOnAnOpenHandle();
   TitlesOfOtherThreadsAndProcesses();
   WindowOwnedAcrossProcesses();
   ForegroundAfterDetach(RunningOnWine());

@@ -49,6 +49,11 @@ int LoadedLibraries();               // LoadLibraryA calls not yet matched by Fr
 // titles without a message; InternalGetWindowText never sends.
 void SetInternalGetWindowText(bool present);
 int OpenProcessHandles();            // OpenProcess results not yet closed
+// EnumProcessModules and GetModuleFileNameExA need a handle opened with
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ (ERROR_ACCESS_DENIED
+// otherwise). On request they fail for one process on an open handle, as for
+// a process whose memory cannot be read (ERROR_PARTIAL_COPY).
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx);
 
 // ---- Windows ---------------------------------------------------------------
 

@@ -18,6 +18,8 @@ struct Process {
   std::string exePath;
   bool openable = true;
   HMODULE exeModule = nullptr;
+  bool failEnumModules = false;   // FailModuleQueries
+  bool failModuleFileName = false;
 };
 
 struct Thread {

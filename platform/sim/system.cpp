@@ -29,6 +29,19 @@ std::unordered_map<const void*, DWORD>& ProcessHandles() {
   return handles;
 }
 
+// The access each open process handle was given.
+std::unordered_map<const void*, DWORD>& HandleAccess() {
+  static std::unordered_map<const void*, DWORD> access;
+  return access;
+}
+
+// Reading a process's modules needs both rights, as on Windows.
+bool MayReadModules(HANDLE process) {
+  auto it = HandleAccess().find(process);
+  DWORD needed = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+  return it != HandleAccess().end() && (it->second & needed) == needed;
+}
+
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,6 +51,7 @@ void ResetWorld() {
   W() = state::World();
   P() = Psapi();
   ProcessHandles().clear();
+  HandleAccess().clear();
   W().hostProcess = AddProcess("C:\\TTBase\\TTBase.exe");
   W().hostThread = AddThread(W().hostProcess);
   W().currentThread = W().hostThread;
@@ -111,6 +125,13 @@ void SetPsapi(bool library, bool enumProcessModules, bool getModuleFileNameEx) {
   P().moduleName = getModuleFileNameEx;
 }
 
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx) {
+  auto it = W().processes.find(processId);
+  if (it == W().processes.end()) return;
+  it->second.failEnumModules = enumProcessModules;
+  it->second.failModuleFileName = getModuleFileNameEx;
+}
+
 int LoadedLibraries() { return P().loaded + internal::OtherLibrariesLoaded(); }
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
@@ -154,12 +175,16 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
   HANDLE handle = sim::internal::NewHandle();
   sim::internal::SetName(handle, "process:" + sim::BaseName(it->second.exePath));
   sim::ProcessHandles()[handle] = processId;
+  sim::HandleAccess()[handle] = access;
   return handle;
 }
 
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
-  if (sim::ProcessHandles().erase(handle)) return TRUE;
+  if (sim::ProcessHandles().erase(handle)) {
+    sim::HandleAccess().erase(handle);
+    return TRUE;
+  }
   SetLastError(6);  // ERROR_INVALID_HANDLE
   return FALSE;
 }
@@ -213,8 +238,16 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
     SetLastError(6);
     return FALSE;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
   // Only the executable is modelled: it is the first module of every process.
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failEnumModules) {
+    SetLastError(299);  // ERROR_PARTIAL_COPY, as for a process it cannot read
+    return FALSE;
+  }
   if (needed) *needed = sizeof(HMODULE);
   if (modules && size >= sizeof(HMODULE)) modules[0] = p.exeModule;
   return TRUE;
@@ -227,7 +260,15 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD
     SetLastError(6);
     return 0;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return 0;
+  }
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failModuleFileName) {
+    SetLastError(299);  // ERROR_PARTIAL_COPY
+    return 0;
+  }
   if (module && module != p.exeModule) {
     SetLastError(87);
     return 0;

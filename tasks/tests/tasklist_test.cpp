@@ -331,13 +331,16 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   struct Case {
     const char* what;
     bool library, enumModules, fileName, openable;
+    bool enumFails, fileNameFails;  // on the open handle of the viewer's process
   };
   const Case cases[] = {
-      {"all there", true, true, true, true},
-      {"no PSAPI", false, true, true, true},
-      {"no EnumProcessModules", true, false, true, true},
-      {"no GetModuleFileNameExA", true, true, false, true},
-      {"process cannot be opened", true, true, true, false},
+      {"all there", true, true, true, true, false, false},
+      {"no PSAPI", false, true, true, true, false, false},
+      {"no EnumProcessModules", true, false, true, true, false, false},
+      {"no GetModuleFileNameExA", true, true, false, true, false, false},
+      {"process cannot be opened", true, true, true, false, false, false},
+      {"EnumProcessModules fails", true, true, true, true, true, false},
+      {"GetModuleFileNameExA fails", true, true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,11 +350,13 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
+    sim::FailModuleQueries(process, c.enumFails, c.fileNameFails);
     sim::Window("App").Title("Viewer").Process(process).Add();
     sim::Window("App").Title("Good").Process(good).Add();
     ASSERT_EQ(BuildTaskList(), 2);
     bool all = c.library && c.enumModules && c.fileName;
-    EXPECT_STREQ(TaskList[0].modulePath, all && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    bool viewer = all && c.openable && !c.enumFails && !c.fileNameFails;
+    EXPECT_STREQ(TaskList[0].modulePath, viewer ? "C:\\Apps\\Viewer.exe" : "");
     EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadPsapi();
