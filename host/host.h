@@ -18,10 +18,17 @@ extern HMODULE psapiModule;
 extern EnumProcessModulesProc psapiEnumProcessModules;
 extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
+// dwmapi, loaded at start-up where the system has it; without it no window
+// counts as cloaked.
+extern HMODULE dwmapiModule;
+extern DwmGetWindowAttributeProc dwmGetWindowAttribute;
+
 int StartPlugin(void);
 int StopPlugin(void);
 void LoadPsapi(void);
 void UnloadPsapi(void);
+void LoadDwmapi(void);
+void UnloadDwmapi(void);
 
 // Reads the fixed part of a file's version resource; both halves are 0 when
 // the file has none or any step fails.

@@ -1,5 +1,5 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI and the three desktop-wide hooks.
+// the settings, PSAPI, the title reader, dwmapi and the three desktop-wide hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -17,6 +17,9 @@ HHOOK mouseHook;
 HMODULE psapiModule;
 EnumProcessModulesProc psapiEnumProcessModules;
 GetModuleFileNameExAProc psapiGetModuleFileNameExA;
+
+HMODULE dwmapiModule;
+DwmGetWindowAttributeProc dwmGetWindowAttribute;
 
 namespace {
 
@@ -67,6 +70,20 @@ void UnloadPsapi(void) {
   psapiGetModuleFileNameExA = 0;
 }
 
+void LoadDwmapi(void) {
+  dwmapiModule = LoadLibraryA("dwmapi.dll");
+  if (!dwmapiModule) return;
+  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmGetWindowAttribute");
+}
+
+void UnloadDwmapi(void) {
+  if (!dwmapiModule) return;
+  FreeLibrary(dwmapiModule);
+  dwmapiModule = 0;
+  dwmGetWindowAttribute = 0;
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -106,6 +123,7 @@ int StartPlugin(void) {
   ReadSettings();
   LoadPsapi();
   LoadTitleReader();
+  LoadDwmapi();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -118,6 +136,7 @@ int StartPlugin(void) {
 int StopPlugin(void) {
   UnloadPsapi();
   UnloadTitleReader();
+  UnloadDwmapi();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

@@ -18,3 +18,6 @@ typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, 
                                                 DWORD size);
 // USER32's InternalGetWindowText, reached through GetProcAddress at start-up.
 typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int maxCount);
+// dwmapi's DwmGetWindowAttribute, reached through GetProcAddress at start-up.
+typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
+                                                  DWORD size);

@@ -39,6 +39,21 @@ static void ForgetSilentThreads(void) {
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536
 
+// DWMWA_CLOAKED: on Windows 8 and later the window manager cloaks windows
+// that keep WS_VISIBLE but that the user cannot see (suspended store apps,
+// windows on other virtual desktops, hidden shell frames); listing them would
+// offer rows that cannot be switched to. Without dwmapi, or when the query
+// fails, a window is not cloaked.
+#define DWM_CLOAKED_ATTRIBUTE 14
+
+static int IsCloaked(HWND window) {
+  if (!dwmGetWindowAttribute) return 0;
+  DWORD cloaked = 0;
+  if (dwmGetWindowAttribute(window, DWM_CLOAKED_ATTRIBUTE, &cloaked, sizeof cloaked) != S_OK)
+    return 0;
+  return cloaked != 0;
+}
+
 static int HasToolStyle(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
@@ -144,6 +159,7 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   if (WindowTitleLength(window) <= 0) return TRUE;
   if (!IsWindowVisible(window)) return TRUE;
+  if (IsCloaked(window)) return TRUE;
   if (!IsWindowEnabled(window)) return TRUE;
   if (HasToolStyle(window)) return TRUE;
   RECT rect = {0, 0, 0, 0};

@@ -571,6 +571,42 @@ void ModuleQueriesOnAnOpenHandle() {
   FreeLibrary(psapi);
 }
 
+// ---- The window manager's cloaking ---------------------------------------------
+
+typedef HRESULT(WINAPI* WindowAttributeCall)(HWND window, DWORD attribute, PVOID value,
+                                             DWORD size);
+
+// DwmGetWindowAttribute with DWMWA_CLOAKED (14) and a 4-byte value: an
+// ordinary visible window is not cloaked, that is the call fails or gives 0,
+// and a value of another size is refused. Windows answers S_OK and 0; Wine 8
+// has the function but does not implement the attribute and fails the call,
+// so there no window ever counts as cloaked.
+void CloakedAttributeOfAVisibleWindow() {
+  HMODULE dwmapi = LoadLibraryA("dwmapi.dll");
+  CHECK(dwmapi != NULL, "no dwmapi.dll");
+  if (!dwmapi) return;
+  WindowAttributeCall attribute =
+      (WindowAttributeCall)(void (*)(void))GetProcAddress(dwmapi, "DwmGetWindowAttribute");
+  CHECK(attribute != NULL, "no DwmGetWindowAttribute");
+  HWND window = CreateCaseWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, NULL, "cloaking");
+  CHECK(window != NULL, "creation failed");
+  if (attribute && window) {
+    DWORD cloaked = 0;
+    HRESULT result = attribute(window, 14, &cloaked, sizeof cloaked);
+    CHECK(result != S_OK || cloaked == 0, "result 0x%08lx, cloaked %lu", (unsigned long)result,
+          (unsigned long)cloaked);
+    if (RunningOnWine()) {
+      CHECK(result != S_OK, "Wine answered the cloaked attribute: %lu", (unsigned long)cloaked);
+    } else {
+      CHECK_INT(S_OK, result);
+    }
+    WORD small = 0;
+    CHECK(attribute(window, 14, &small, sizeof small) != S_OK, "a 2-byte value was accepted");
+  }
+  if (window) DestroyWindow(window);
+  FreeLibrary(dwmapi);
+}
+
 // ---- Titles -------------------------------------------------------------------
 
 // Answers WM_GETTEXT with "marker" and WM_GETTEXTLENGTH with 6, whatever the
@@ -858,6 +894,7 @@ int RunConformanceCases(void) {
   DeletingASelectedObject();
   ModuleFileNameTruncation();
   ModuleQueriesOnAnOpenHandle();
+  CloakedAttributeOfAVisibleWindow();
   TitlesOfOtherThreadsAndProcesses();
   WindowOwnedAcrossProcesses();
   ForegroundAfterDetach(RunningOnWine());

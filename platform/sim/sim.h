@@ -48,6 +48,14 @@ int LoadedLibraries();               // LoadLibraryA calls not yet matched by Fr
 // of another thread: a wait that never ends) and read other processes'
 // titles without a message; InternalGetWindowText never sends.
 void SetInternalGetWindowText(bool present);
+// LoadLibraryA("dwmapi.dll") and its DwmGetWindowAttribute (both present by
+// default). The attribute DWMWA_CLOAKED (14, a DWORD) is 0 for every window
+// unless SetCloaked gave another value; other attributes and sizes give
+// E_INVALIDARG. FailDwmAttribute makes every call return that result without
+// writing (S_OK: answer again).
+void SetDwmapi(bool library, bool getWindowAttribute = true);
+void SetCloaked(HWND window, DWORD value);
+void FailDwmAttribute(HRESULT result);
 int OpenProcessHandles();            // OpenProcess results not yet closed
 // EnumProcessModules and GetModuleFileNameExA need a handle opened with
 // PROCESS_QUERY_INFORMATION and PROCESS_VM_READ (ERROR_ACCESS_DENIED

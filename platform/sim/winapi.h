@@ -558,3 +558,13 @@ HMODULE GetModuleHandleA(LPCSTR name);
 int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
                         int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
+
+// The window manager's attributes (dwmapi.dll), reached only through
+// GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.
+typedef LONG HRESULT;
+typedef void* PVOID;
+#define S_OK ((HRESULT)0)
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define E_HANDLE ((HRESULT)0x80070006L)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);

@@ -136,6 +136,70 @@ TEST_F(TaskListTest, QualificationRules) {
   }
 }
 
+// Windows that the window manager cloaks keep WS_VISIBLE but cannot be seen;
+// they are left out right after the visibility test. Without dwmapi, without
+// its function, or when the query fails, the rules hold as they are.
+TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
+  const struct {
+    const char* what;
+    bool library, function;
+    HRESULT failure;
+    DWORD cloaked;
+    bool hidden;
+    bool listed;
+    std::vector<std::string> calls;  // the second pass's queries of the window, in order
+  } cases[] = {
+      {"not cloaked", true, true, S_OK, 0, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+      {"cloaked by its program", true, true, S_OK, 1, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked by the shell", true, true, S_OK, 2, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked with its owner", true, true, S_OK, 4, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"hidden", true, true, S_OK, 2, true, false, {"IsWindowVisible(odd)"}},
+      {"no dwmapi", false, true, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"query fails", true, true, E_NOTIMPL, 2, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    sim::SetDwmapi(c.library, c.function);
+    LoadDwmapi();
+    HWND above = sim::Window("App").Name("above").Title("Above").Add();
+    sim::Window shape("App");
+    shape.Name("odd").Title("Odd");
+    if (c.hidden) shape.Hidden();
+    HWND odd = shape.Add();
+    HWND below = sim::Window("App").Name("below").Title("Below").Add();
+    sim::SetCloaked(odd, c.cloaked);
+    sim::FailDwmAttribute(c.failure);
+    sim::ClearLog();
+
+    BuildTaskList();
+
+    if (c.listed) {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, odd, below}));
+    } else {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, below}));
+    }
+    std::vector<std::string> calls;
+    for (const std::string& line :
+         sim::LogOf({"IsWindowVisible", "DwmGetWindowAttribute", "IsWindowEnabled"})) {
+      if (CallArgs(line)[0] == "odd") calls.push_back(line);
+    }
+    EXPECT_EQ(calls, c.calls);
+    UnloadDwmapi();
+    EXPECT_EQ(sim::LoadedLibraries(), 1);  // PSAPI only
+  }
+}
+
 TEST_F(TaskListTest, EntriesFollowEnumerationOrderWithTheirOwnProcessPath) {
   DWORD one = sim::AddProcess("C:\\Apps\\One.exe");
   DWORD two = sim::AddProcess("D:\\Tools\\two.exe");
