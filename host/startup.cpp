@@ -1,5 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI, the title reader, dwmapi and the three desktop-wide hooks.
+// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
+// and the three desktop-wide hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -20,6 +21,9 @@ GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
 HMODULE dwmapiModule;
 DwmGetWindowAttributeProc dwmGetWindowAttribute;
+HMODULE kernelModule;
+IsWow64ProcessProc kernelIsWow64Process;
+QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 namespace {
 
@@ -84,6 +88,25 @@ void UnloadDwmapi(void) {
   dwmGetWindowAttribute = 0;
 }
 
+// KERNEL32 is loaded in every process; the extra reference only keeps the
+// import table as it is (no GetModuleHandleA), and shut-down drops it.
+void LoadProcessQueries(void) {
+  kernelModule = LoadLibraryA("KERNEL32.DLL");
+  if (!kernelModule) return;
+  kernelIsWow64Process =
+      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
+  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
+      kernelModule, "QueryFullProcessImageNameA");
+}
+
+void UnloadProcessQueries(void) {
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  if (!kernelModule) return;
+  FreeLibrary(kernelModule);
+  kernelModule = 0;
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -124,6 +147,7 @@ int StartPlugin(void) {
   LoadPsapi();
   LoadTitleReader();
   LoadDwmapi();
+  LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -137,6 +161,7 @@ int StopPlugin(void) {
   UnloadPsapi();
   UnloadTitleReader();
   UnloadDwmapi();
+  UnloadProcessQueries();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

@@ -1,5 +1,5 @@
-// Modules of the simulated desktop other than PSAPI: USER32, always loaded,
-// with InternalGetWindowText present or missing; dwmapi.dll, present or
+// Modules of the simulated desktop other than PSAPI and KERNEL32: USER32,
+// always loaded, with InternalGetWindowText present or missing; dwmapi.dll, present or
 // missing, with DwmGetWindowAttribute answering the cloaked attribute.
 #include <cstring>
 #include <strings.h>
@@ -11,7 +11,8 @@ namespace sim {
 namespace {
 
 struct Libraries {
-  HMODULE user32 = nullptr;
+  HMODULE user32 = nullptr;      // loaded from the start: GetModuleHandleA finds it
+  int user32Loaded = 0;          // LoadLibraryA references not yet freed
   bool internalGetWindowText = true;
   HMODULE dwmapi = nullptr;
   bool dwmLibrary = true;
@@ -65,6 +66,12 @@ void FailDwmAttribute(HRESULT result) { L().dwmFailure = result; }
 namespace internal {
 
 HMODULE LoadOtherLibrary(const char* name, bool* known) {
+  *known = false;
+  if (IsModuleName(name, "USER32")) {
+    *known = true;
+    ++L().user32Loaded;
+    return L().user32;
+  }
   *known = IsModuleName(name, "dwmapi");
   if (!*known) return nullptr;
   if (!L().dwmLibrary) {
@@ -76,6 +83,10 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
 }
 
 bool FreeOtherLibrary(HMODULE module) {
+  if (module && module == L().user32 && L().user32Loaded > 0) {
+    --L().user32Loaded;
+    return true;
+  }
   if (!module || module != L().dwmapi || L().dwmLoaded == 0) return false;
   --L().dwmLoaded;
   return true;
@@ -97,7 +108,7 @@ FARPROC OtherExport(HMODULE module, const char* name) {
   return NotFound();
 }
 
-int OtherLibrariesLoaded() { return L().dwmLoaded; }
+int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded; }
 
 }  // namespace internal
 }  // namespace sim

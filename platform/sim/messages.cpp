@@ -64,9 +64,15 @@ LRESULT CallFrom(size_t position, int code, WPARAM wParam, LPARAM lParam) {
 LRESULT RunChain(int type, DWORD thread, int code, WPARAM wParam, LPARAM lParam,
                  const char* eventName) {
   Chain chain;
-  for (auto it = W().hooks.rbegin(); it != W().hooks.rend(); ++it)
-    if (it->type == type && (it->thread == 0 || it->thread == thread))
-      chain.hooks.push_back(it->handle);
+  for (auto it = W().hooks.rbegin(); it != W().hooks.rend(); ++it) {
+    if (it->type != type || (it->thread != 0 && it->thread != thread)) continue;
+    // A 32-bit hook module is never loaded into a 64-bit process, nor the
+    // other way round: such a thread's messages skip the hook.
+    if (type == WH_CALLWNDPROC &&
+        internal::Native64Thread(thread) != internal::Native64Thread(it->owner))
+      continue;
+    chain.hooks.push_back(it->handle);
+  }
   if (chain.hooks.empty()) return 0;
   chain.position = 0;
   chain.event = reinterpret_cast<const void*>(lParam);
@@ -96,9 +102,11 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 
 // The next message of a thread's queue, in the order the real queue yields
 // them: posted messages, WM_QUIT, WM_PAINT for an invalid window, then
-// WM_TIMER for a due timer. WM_PAINT stays until the window is validated.
+// WM_TIMER for a due timer. WM_PAINT stays until the window is validated
+// (BeginPaint, ValidateRect, DefWindowProcA), up to the paint spin bound.
 bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
                  bool takeQuit) {
+  state::CarryOutShowCommands(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -111,11 +119,17 @@ bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filte
     if (remove) t.quit = false;
     return true;
   }
-  for (HWND h : W().invalid) {
+  for (size_t i = 0; i < W().invalid.size();) {
+    HWND h = W().invalid[i];
     Win* w = Find(h);
-    if (!w || w->thread != thread) continue;
     MSG m{h, WM_PAINT, 0, 0, W().now, {0, 0}};
-    if (!Matches(m, window, filterMin, filterMax)) continue;
+    if (!w || w->thread != thread || !state::Drawable(*w) ||
+        !Matches(m, window, filterMin, filterMax)) {
+      ++i;
+      continue;
+    }
+    // A window never validated is stopped (a paint spin): it leaves the list.
+    if (remove && !state::PaintRetrieved(*w)) continue;
     *msg = m;
     return true;
   }
@@ -226,6 +240,8 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINT:
+      return DefaultPrint(w, wParam, lParam);
     case WM_CLOSE: {
       HWND h = w.handle;
       ForegroundGone(h);
@@ -280,10 +296,6 @@ int Pump() {
   while (NextMessage(thread, &msg, nullptr, 0, 0, true, false)) {
     Dispatch(msg);
     ++count;
-    // A procedure that does not validate on WM_PAINT would be painted for
-    // ever; the real DefWindowProcA validates, so do it here.
-    if (msg.message == WM_PAINT)
-      if (Win* w = Find(msg.hwnd)) state::SetInvalid(*w, false);
   }
   return count;
 }
@@ -478,7 +490,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   if (!window) return TRUE;  // the whole desktop: nothing modelled
   Win* w = Find(window);
   if (!w) return FALSE;
-  sim::state::SetInvalid(*w, true);
+  // A window that cannot be seen gets no update region.
+  if (sim::state::Drawable(*w)) sim::state::SetInvalid(*w, true);
   return TRUE;
 }
 
@@ -487,7 +500,7 @@ BOOL UpdateWindow(HWND window) {
   Win* w = Find(window);
   if (!w) return FALSE;
   // WM_PAINT is sent at once, bypassing the queue, when anything is invalid.
-  if (w->invalid) sim::state::Deliver(window, WM_PAINT, 0, 0);
+  if (w->invalid && sim::state::Drawable(*w)) sim::state::Deliver(window, WM_PAINT, 0, 0);
   return TRUE;
 }
 

@@ -66,6 +66,8 @@ struct Win {
   std::list<HWND>::iterator place;  // position in its band, when linked
   bool linked = false;
   bool destroying = false;
+  UINT classStyle = 0;           // CS_HREDRAW, CS_VREDRAW of a registered class
+  int paintsRetrieved = 0;       // WM_PAINT retrieved since it was last validated
 };
 
 struct Timer {
@@ -140,6 +142,7 @@ struct World {
   int screenHeight = 768;
   int minAnimate = 1;
   DWORD foregroundLockTimeout = 200000;
+  int paintSpins = 0;       // windows that kept being given WM_PAINT without validating
 };
 
 World& W();
@@ -181,6 +184,27 @@ void DeactivateForeground(HWND next);
 bool Activate(HWND window);
 // The foreground window was hidden or minimized: pass the foreground on.
 void ForegroundGone(HWND window);
+
+// ---- Painting (paint.cpp) ----
+
+// Whether the window can be painted: it and each parent it has are visible.
+bool Drawable(const Win& w);
+// After the window was shown, hidden, moved or sized: a window that has just
+// become visible is invalid, one whose size changed as its class styles or
+// its growth ask; one that cannot be drawn has no update region.
+void Reshaped(Win& w, bool wasVisible, const RECT& before);
+// A message retrieval takes the window's WM_PAINT. False when the window has
+// been given WM_PAINT so often without validating that the simulation counts
+// a paint spin and validates it: the message is then not given.
+bool PaintRetrieved(Win& w);
+// DefWindowProcA's WM_PRINT: WM_ERASEBKGND and WM_PRINTCLIENT as its flags ask.
+LRESULT DefaultPrint(Win& w, WPARAM dc, LPARAM flags);
+
+// ---- Commands carried out by a window's thread (async.cpp) ----
+
+// The thread retrieves messages: it first carries out the ShowWindowAsync
+// commands queued for its windows that answer, in the order given.
+void CarryOutShowCommands(DWORD thread);
 
 // Switches the current thread for the lifetime of the object.
 struct OnThread {

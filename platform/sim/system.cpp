@@ -92,6 +92,11 @@ void CreateThread(DWORD thread, DWORD process) { W().threads[thread].process = p
 
 }  // namespace state
 
+DWORD internal::ProcessOfHandle(HANDLE handle) {
+  auto it = ProcessHandles().find(handle);
+  return it == ProcessHandles().end() ? 0 : it->second;
+}
+
 DWORD HostProcess() { return W().hostProcess; }
 DWORD HostThread() { return W().hostThread; }
 HINSTANCE PluginModule() { return W().pluginModule; }
@@ -132,7 +137,9 @@ void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleF
   it->second.failModuleFileName = getModuleFileNameEx;
 }
 
-int LoadedLibraries() { return P().loaded + internal::OtherLibrariesLoaded(); }
+int LoadedLibraries() {
+  return P().loaded + internal::KernelLoads() + internal::OtherLibrariesLoaded();
+}
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 void SetScreen(int width, int height) {
@@ -191,6 +198,8 @@ BOOL CloseHandle(HANDLE handle) {
 
 HMODULE LoadLibraryA(LPCSTR name) {
   LogCall("LoadLibraryA", {Str(name)});
+  HMODULE kernel = nullptr;
+  if (sim::internal::LoadKernel(name, &kernel)) return kernel;
   bool known = false;
   HMODULE other = sim::internal::LoadOtherLibrary(name, &known);
   if (known) return other;
@@ -208,6 +217,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   uintptr_t ordinal = reinterpret_cast<uintptr_t>(name);
   LogCall("GetProcAddress",
           {Arg(module), ordinal < 0x10000 ? Arg(static_cast<long long>(ordinal)) : Str(name)});
+  FARPROC kernelExport = nullptr;
+  if (sim::internal::KernelExport(module, name, &kernelExport)) return kernelExport;
   if (module && module != sim::P().module && ordinal >= 0x10000)
     return sim::internal::OtherExport(module, name);
   if (!module || module != sim::P().module || sim::P().loaded == 0 || ordinal < 0x10000) {
@@ -225,6 +236,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   LogCall("FreeLibrary", {Arg(module)});
+  BOOL freed = FALSE;
+  if (sim::internal::FreeKernel(module, &freed)) return freed;
   if (sim::internal::FreeOtherLibrary(module)) return TRUE;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
@@ -242,10 +255,15 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
     SetLastError(5);  // ERROR_ACCESS_DENIED
     return FALSE;
   }
+  // A 32-bit caller cannot read a 64-bit process's module list.
+  if (sim::internal::Native64Process(it->second)) {
+    SetLastError(ERROR_PARTIAL_COPY);
+    return FALSE;
+  }
   // Only the executable is modelled: it is the first module of every process.
   const sim::state::Process& p = W().processes[it->second];
   if (p.failEnumModules) {
-    SetLastError(299);  // ERROR_PARTIAL_COPY, as for a process it cannot read
+    SetLastError(ERROR_PARTIAL_COPY);  // as for a process it cannot read
     return FALSE;
   }
   if (needed) *needed = sizeof(HMODULE);
@@ -266,7 +284,7 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD
   }
   const sim::state::Process& p = W().processes[it->second];
   if (p.failModuleFileName) {
-    SetLastError(299);  // ERROR_PARTIAL_COPY
+    SetLastError(ERROR_PARTIAL_COPY);
     return 0;
   }
   if (module && module != p.exeModule) {

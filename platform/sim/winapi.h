@@ -38,6 +38,8 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef BOOL* PBOOL;
+typedef DWORD* PDWORD;
 typedef void* HANDLE;
 typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
 typedef WCHAR* LPWSTR;
@@ -112,6 +114,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_LBUTTONUP 0x0202
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSEHWHEEL 0x020E
+#define WM_PRINT 0x0317
+#define WM_PRINTCLIENT 0x0318
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -268,11 +272,20 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define DT_SINGLELINE 0x00000020
 #define DT_PATH_ELLIPSIS 0x00004000
 #define PW_CLIENTONLY 0x00000001
+#define PRF_CHECKVISIBLE 0x00000001
+#define PRF_NONCLIENT 0x00000002
+#define PRF_CLIENT 0x00000004
+#define PRF_ERASEBKGND 0x00000008
+#define PRF_CHILDREN 0x00000010
+#define PRF_OWNED 0x00000020
+#define BITSPIXEL 12
+#define PLANES 14
 #define LF_FACESIZE 32
 
 // Processes and memory.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -285,6 +298,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_PARTIAL_COPY 299L
+#define ERROR_NOACCESS 998L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
@@ -407,6 +422,16 @@ typedef struct tagNONCLIENTMETRICSA {
   int iPaddedBorderWidth;
 } NONCLIENTMETRICSA;
 
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP;
+
 typedef struct tagVS_FIXEDFILEINFO {
   DWORD dwSignature;
   DWORD dwStrucVersion;
@@ -520,6 +545,9 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
                 DWORD rop);
 int GetSystemMetrics(int index);
+BOOL ValidateRect(HWND window, const RECT* rect);
+int GetObjectA(HANDLE object, int size, LPVOID buffer);
+int GetDeviceCaps(HDC dc, int index);
 
 // Processes, modules, files and memory.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
@@ -568,3 +596,9 @@ typedef void* PVOID;
 #define E_HANDLE ((HRESULT)0x80070006L)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
+// KERNEL32 functions of Windows XP SP2 and Vista, reached only through
+// GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
+// here so that the simulated desktop can hand out their addresses. Both take
+// the current-process pseudo handle, (HANDLE)-1, as Windows does.
+BOOL IsWow64Process(HANDLE process, PBOOL wow64);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);

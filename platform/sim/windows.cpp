@@ -666,6 +666,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   w.rect = {x, y, x + width, y + height};
   w.thread = W().currentThread;
   w.wndProc = cls->proc;
+  w.classStyle = cls->style;
   w.classBigIcon = cls->icon;
   w.classSmallIcon = cls->smallIcon;
   if (w.topLevel) sim::state::LinkTop(w);
@@ -677,6 +678,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     sim::state::DestroyTree(handle);
     return nullptr;
   }
+  // Created visible, it is shown as ShowWindow would: it has everything to paint.
+  if (Win* created = Find(handle)) sim::state::Reshaped(*created, false, created->rect);
   return handle;
 }
 
@@ -720,6 +723,7 @@ namespace sim {
 namespace state {
 
 void SetInvalid(Win& w, bool invalid) {
+  if (!invalid) w.paintsRetrieved = 0;
   if (w.invalid == invalid) return;
   w.invalid = invalid;
   auto& list = W().invalid;
@@ -731,6 +735,7 @@ void SetInvalid(Win& w, bool invalid) {
 
 bool ShowState(Win& w, int command) {
   bool wasVisible = (w.style & WS_VISIBLE) != 0;
+  RECT before = CurrentRect(w);
   HWND h = w.handle;
   auto minimize = [&]() {
     if (!(w.style & WS_MINIMIZE)) w.restoreToMaximized = (w.style & WS_MAXIMIZE) != 0;
@@ -787,6 +792,7 @@ bool ShowState(Win& w, int command) {
     default:
       break;
   }
+  Reshaped(w, wasVisible, before);
   return wasVisible;
 }
 
@@ -801,6 +807,8 @@ using sim::state::ShowState;
 BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   Win* w = Find(window);
   if (!w) return FALSE;
+  bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  RECT before = sim::state::CurrentRect(*w);
   if (!(flags & SWP_NOMOVE)) {
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->rect = {x, y, x + width, y + height};
@@ -841,6 +849,7 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
       W().threads[w->thread].active = window;
     }
   }
+  sim::state::Reshaped(*w, wasVisible, before);
   return TRUE;
 }
 
@@ -871,19 +880,6 @@ BOOL ShowWindow(HWND window, int command) {
   Win* w = Find(window);
   if (!w || WaitsForever(*w)) return FALSE;
   return ShowState(*w, command) ? TRUE : FALSE;
-}
-
-BOOL ShowWindowAsync(HWND window, int command) {
-  LogCall("ShowWindowAsync", {Arg(window), Arg(command)});
-  Win* w = Find(window);
-  if (!w) return FALSE;
-  // The command is carried out by the window's own thread: never, when it
-  // does not answer; at once otherwise.
-  if (!w->hung) {
-    sim::state::OnThread on(w->thread);
-    ShowState(*w, command);
-  }
-  return TRUE;
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

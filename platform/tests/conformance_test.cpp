@@ -8,6 +8,7 @@
 
 // The native build compiles only the tests' folders; the cases are built here.
 #include "platform/conformance/cases.cpp"
+#include "platform/conformance/wow64_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();
@@ -19,4 +20,5 @@ TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   EXPECT_EQ(0, sim::LiveGdiObjects());
   EXPECT_EQ(1u, sim::GdiFaults().size());
   EXPECT_EQ(0, sim::UnboundedWaits());
+  EXPECT_EQ(0, sim::PaintSpins());
 }

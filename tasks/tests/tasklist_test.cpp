@@ -19,12 +19,17 @@
 
 namespace {
 
-// PSAPI as start-up loads it, with nothing left from an earlier desktop.
+// PSAPI and the KERNEL32 queries as start-up loads them, with nothing left
+// from an earlier desktop.
 void FreshPsapi() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
   LoadPsapi();
+  kernelModule = 0;
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  LoadProcessQueries();
 }
 
 std::vector<HWND> Listed() {
@@ -79,6 +84,7 @@ class TaskListTest : public ::testing::Test {
   }
   void TearDown() override {
     UnloadPsapi();
+    UnloadProcessQueries();
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -171,6 +177,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     ClearAllTables();
     FreshPsapi();
     sim::SetDwmapi(c.library, c.function);
+    int libraries = sim::LoadedLibraries();
     LoadDwmapi();
     HWND above = sim::Window("App").Name("above").Title("Above").Add();
     sim::Window shape("App");
@@ -196,7 +203,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     }
     EXPECT_EQ(calls, c.calls);
     UnloadDwmapi();
-    EXPECT_EQ(sim::LoadedLibraries(), 1);  // PSAPI only
+    EXPECT_EQ(sim::LoadedLibraries(), libraries);
   }
 }
 
@@ -391,26 +398,36 @@ TEST_F(TaskListTest, ClassNameMustBeExactlyTheDialogClass) {
   }
 }
 
+// Where PSAPI fails, the path comes from QueryFullProcessImageNameA; only
+// without both (or for a process that cannot be opened at all) it stays empty.
 TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   struct Case {
     const char* what;
-    bool library, enumModules, fileName, openable;
-    bool enumFails, fileNameFails;  // on the open handle of the viewer's process
+    bool library, enumModules, fileName, openable, queryImage;
+    bool enumFails = false, fileNameFails = false;  // on the viewer's open process handle
   };
   const Case cases[] = {
-      {"all there", true, true, true, true, false, false},
-      {"no PSAPI", false, true, true, true, false, false},
-      {"no EnumProcessModules", true, false, true, true, false, false},
-      {"no GetModuleFileNameExA", true, true, false, true, false, false},
-      {"process cannot be opened", true, true, true, false, false, false},
-      {"EnumProcessModules fails", true, true, true, true, true, false},
-      {"GetModuleFileNameExA fails", true, true, true, true, false, true},
+      {"all there", true, true, true, true, true},
+      {"PSAPI alone", true, true, true, true, false},
+      {"no PSAPI", false, true, true, true, false},
+      {"no EnumProcessModules", true, false, true, true, false},
+      {"no GetModuleFileNameExA", true, true, false, true, false},
+      {"process cannot be opened", true, true, true, false, false},
+      {"EnumProcessModules fails", true, true, true, true, false, true, false},
+      {"GetModuleFileNameExA fails", true, true, true, true, false, false, true},
+      {"no PSAPI, image name", false, true, true, true, true},
+      {"no EnumProcessModules, image name", true, false, true, true, true},
+      {"no GetModuleFileNameExA, image name", true, true, false, true, true},
+      {"process cannot be opened, image name", true, true, true, false, true},
+      {"EnumProcessModules fails, image name", true, true, true, true, true, true, false},
+      {"GetModuleFileNameExA fails, image name", true, true, true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::Reset();
     ClearAllTables();
     sim::SetPsapi(c.library, c.enumModules, c.fileName);
+    sim::SetKernelExports(true, c.queryImage);
     FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
@@ -418,12 +435,13 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     sim::Window("App").Title("Viewer").Process(process).Add();
     sim::Window("App").Title("Good").Process(good).Add();
     ASSERT_EQ(BuildTaskList(), 2);
-    bool all = c.library && c.enumModules && c.fileName;
-    bool viewer = all && c.openable && !c.enumFails && !c.fileNameFails;
-    EXPECT_STREQ(TaskList[0].modulePath, viewer ? "C:\\Apps\\Viewer.exe" : "");
-    EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
+    bool psapi = c.library && c.enumModules && c.fileName;
+    bool viewer = (psapi && !c.enumFails && !c.fileNameFails) || c.queryImage;
+    EXPECT_STREQ(TaskList[0].modulePath, viewer && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadPsapi();
+    UnloadProcessQueries();
   }
 }
 
