@@ -1,5 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI and the three desktop-wide hooks.
+// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
+// and the three desktop-wide hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -17,6 +18,12 @@ HHOOK mouseHook;
 HMODULE psapiModule;
 EnumProcessModulesProc psapiEnumProcessModules;
 GetModuleFileNameExAProc psapiGetModuleFileNameExA;
+
+HMODULE dwmapiModule;
+DwmGetWindowAttributeProc dwmGetWindowAttribute;
+HMODULE kernelModule;
+IsWow64ProcessProc kernelIsWow64Process;
+QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 namespace {
 
@@ -67,6 +74,39 @@ void UnloadPsapi(void) {
   psapiGetModuleFileNameExA = 0;
 }
 
+void LoadDwmapi(void) {
+  dwmapiModule = LoadLibraryA("dwmapi.dll");
+  if (!dwmapiModule) return;
+  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmGetWindowAttribute");
+}
+
+void UnloadDwmapi(void) {
+  if (!dwmapiModule) return;
+  FreeLibrary(dwmapiModule);
+  dwmapiModule = 0;
+  dwmGetWindowAttribute = 0;
+}
+
+// KERNEL32 is loaded in every process; the extra reference only keeps the
+// import table as it is (no GetModuleHandleA), and shut-down drops it.
+void LoadProcessQueries(void) {
+  kernelModule = LoadLibraryA("KERNEL32.DLL");
+  if (!kernelModule) return;
+  kernelIsWow64Process =
+      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
+  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
+      kernelModule, "QueryFullProcessImageNameA");
+}
+
+void UnloadProcessQueries(void) {
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  if (!kernelModule) return;
+  FreeLibrary(kernelModule);
+  kernelModule = 0;
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -106,6 +146,8 @@ int StartPlugin(void) {
   ReadSettings();
   LoadPsapi();
   LoadTitleReader();
+  LoadDwmapi();
+  LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -118,6 +160,8 @@ int StartPlugin(void) {
 int StopPlugin(void) {
   UnloadPsapi();
   UnloadTitleReader();
+  UnloadDwmapi();
+  UnloadProcessQueries();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

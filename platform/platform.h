@@ -18,3 +18,22 @@ typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, 
                                                 DWORD size);
 // USER32's InternalGetWindowText, reached through GetProcAddress at start-up.
 typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int maxCount);
+// dwmapi's DwmGetWindowAttribute, reached through GetProcAddress at start-up.
+typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
+                                                  DWORD size);
+
+// The two KERNEL32 functions of later Windows versions, reached through
+// GetProcAddress at start-up so that the plug-in still loads without them.
+typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE process, PBOOL wow64);
+typedef BOOL(WINAPI* QueryFullProcessImageNameAProc)(HANDLE process, DWORD flags, LPSTR name,
+                                                     PDWORD size);
+
+#ifndef PROCESS_QUERY_LIMITED_INFORMATION
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+#endif
+#ifndef ERROR_PARTIAL_COPY
+#define ERROR_PARTIAL_COPY 299L
+#endif
+#ifndef ERROR_NOACCESS
+#define ERROR_NOACCESS 998L
+#endif

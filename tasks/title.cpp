@@ -18,6 +18,7 @@
 // a longer title is read as its first TITLE_UNITS - 1 units.
 #define TITLE_UNITS 1024
 
+static HMODULE user32Module;
 static InternalGetWindowTextProc internalGetWindowText;
 
 static WCHAR wideTitle[TITLE_UNITS];
@@ -29,15 +30,22 @@ static char ansiTitle[TITLE_UNITS * 4];
 // caller's stack.
 static char askedTitle[TITLE_UNITS * 4];
 
+// USER32 is loaded in every process with windows; the extra reference keeps
+// the import table as it is, and shut-down drops it.
 void LoadTitleReader(void) {
   internalGetWindowText = 0;
-  HMODULE user32 = GetModuleHandleA("USER32.DLL");
-  if (!user32) return;
+  user32Module = LoadLibraryA("USER32.DLL");
+  if (!user32Module) return;
   internalGetWindowText = (InternalGetWindowTextProc)(void (*)(void))GetProcAddress(
-      user32, "InternalGetWindowText");
+      user32Module, "InternalGetWindowText");
 }
 
-void UnloadTitleReader(void) { internalGetWindowText = 0; }
+void UnloadTitleReader(void) {
+  internalGetWindowText = 0;
+  if (!user32Module) return;
+  FreeLibrary(user32Module);
+  user32Module = 0;
+}
 
 // The thread of a window of this process other than the calling thread; 0
 // for the calling thread's windows and other processes' windows.

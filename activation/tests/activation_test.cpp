@@ -90,6 +90,7 @@ struct ConsoleCase {
   bool maximized;
   int minAnimate;  // the user's setting, which must survive the sequence
   Calls expected;
+  bool loseOnDetach;  // the detach leaves no foreground window, as under Wine
 };
 
 TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
@@ -105,7 +106,8 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"},
+       false},
       // Console sequence, target normal: minimize then restore with the animation off.
       {"normal",
        false,
@@ -116,7 +118,8 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 0)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 0)"},
+       false},
       // Console sequence, target maximized: as normal; it comes back maximized.
       {"maximized",
        false,
@@ -127,7 +130,22 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
         "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"},
+       false},
+      // Console sequence, and the detach leaves no foreground window: the
+      // target is set once more.
+      {"normal, foreground lost at the detach",
+       false,
+       false,
+       1,
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
+        "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
+        "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +158,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
     HWND t = target.Add();
     sim::SetForeground(console);
     sim::SetMinAnimate(c.minAnimate);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
     sim::ClearLog();
 
@@ -220,6 +239,7 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.className.substr(0, 24));
     sim::Reset();
+    InstallHook();
     HWND fg = sim::Window(c.className).Name("fg").Add();
     HWND target = sim::Window("Notepad").Name("target").Add();
     sim::SetForeground(fg);
@@ -235,10 +255,13 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
       EXPECT_EQ(sent[0], "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)");
       EXPECT_EQ(sent[1].rfind("AttachThreadInput(", 0), 0u) << sent[1];
     } else {
-      // Request path: the foreground window is asked, nothing is attached.
-      Roles roles;
-      roles.targetWindow = target;
-      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"};
+      // Request path: the foreground window is asked, and only the hook in
+      // its thread attaches, the target's thread to its own.
+      Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr),
+                  GetWindowThreadProcessId(target, nullptr), target};
+      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+                              "AttachThreadInput({target}, {fg}, 1)",
+                              "AttachThreadInput({target}, {fg}, 0)"};
       EXPECT_EQ(sent, Fill(expected, roles));
     }
   }
@@ -253,6 +276,7 @@ struct RequestCase {
   bool attachFails;
   bool activated;         // target is the foreground window afterwards
   Calls expected;
+  bool loseOnDetach = false;  // the detach leaves no foreground window, as under Wine
 };
 
 TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
@@ -264,7 +288,8 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
         "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
@@ -276,7 +301,8 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        true,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "SetForegroundWindow(target)"}},
       // Request, target minimized: restored asynchronously and nothing else.
@@ -285,17 +311,35 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)"}},
-      // Request, attach refused: nothing after the attempt.
+      // Request, attach refused in the hook: the request changed nothing, so
+      // the host's thread tries once itself (its attach is refused too here).
       {"attach fails",
        false,
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
-        "AttachThreadInput({target}, {fg}, 1)"}},
+        "AttachThreadInput({target}, {fg}, 1)", "GetWindowThreadProcessId(fg)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)"}},
+      // Request, and the detach leaves no foreground window: set once more.
+      {"other thread, foreground lost at the detach",
+       false,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
+        "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
+        "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "SystemParametersInfoA(8193, 0, 12345, 0)", "AttachThreadInput({target}, {fg}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +354,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
     sim::SetForeground(fg);
     sim::SetForegroundLockTimeout(12345);
     sim::FailAttach(c.attachFails);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), fgThread, GetWindowThreadProcessId(t, nullptr), t};
     sim::ClearLog();
 
@@ -431,6 +476,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     bool attachFails;
     bool activated;
     Calls expected;
+    bool loseOnDetach = false;  // the detach leaves no foreground window, as under Wine
   } cases[] = {
       // Fallback after a timeout: no shared input with the thread that does
       // not answer; the foreground lock may then refuse the switch.
@@ -439,7 +485,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "SetForegroundWindow(target)"}},
       // Fallback after a timeout, target minimized: restored without waiting.
       {"hung, minimized target",
@@ -447,7 +494,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        true,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)", "SetForegroundWindow(target)"}},
       // Fallback after a refusal: the host's thread attaches to the foreground thread itself.
       {"refused",
@@ -455,16 +503,30 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
+      // Fallback after a refusal, and the detach leaves no foreground window:
+      // the target is set once more.
+      {"refused, foreground lost at the detach",
+       false,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
       // Fallback after a refusal, attach refused too: one plain try, no more.
       {"refused, attach fails",
        false,
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)"}},
   };
@@ -483,6 +545,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     HWND t = target.Add();
     sim::SetForeground(fg);
     sim::FailAttach(c.attachFails);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr), 0, t};
     DWORD started = sim::Now();
     sim::ClearLog();

@@ -2,6 +2,8 @@
 // repeated starts and stops, and what a start clears and leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -50,6 +52,11 @@ class StartupTest : public ::testing::Test {
     psapiModule = nullptr;
     psapiEnumProcessModules = nullptr;
     psapiGetModuleFileNameExA = nullptr;
+    dwmapiModule = nullptr;
+    dwmGetWindowAttribute = nullptr;
+    kernelModule = nullptr;
+    kernelIsWow64Process = nullptr;
+    kernelQueryFullProcessImageNameA = nullptr;
     std::memset(&Settings, 0, sizeof Settings);
     switchingActive = shiftDown = 0;
     selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
@@ -86,8 +93,13 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryA(\"PSAPI.DLL\")",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
-      "GetModuleHandleA(\"USER32.DLL\")",
+      "LoadLibraryA(\"USER32.DLL\")",
       "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
+      "LoadLibraryA(\"dwmapi.dll\")",
+      "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
+      "LoadLibraryA(\"KERNEL32.DLL\")",
+      "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
+      "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
       "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)",
@@ -105,7 +117,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       if (firstRead < 0) firstRead = i;
       lastRead = i;
     }
-    if (log[i].rfind("LoadLibraryA(", 0) == 0) library = i;
+    if (log[i].rfind("LoadLibraryA(", 0) == 0 && library < 0) library = i;
   }
   EXPECT_EQ(reads, 16);
   EXPECT_LT(created, firstRead);
@@ -117,7 +129,9 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 1);
+  EXPECT_EQ(sim::LoadedLibraries(), 4);  // PSAPI, USER32, dwmapi and KERNEL32
+  EXPECT_NE(kernelIsWow64Process, nullptr);
+  EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
   EXPECT_EQ(Settings.Icon.Size, 2);
   EXPECT_EQ(Settings.Window.Width, 300);
@@ -219,7 +233,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 1);
+  EXPECT_EQ(sim::LoadedLibraries(), 4);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -237,6 +251,9 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
 
   const std::vector<std::string> expected = {
       "FreeLibrary(PSAPI.DLL)",
+      "FreeLibrary(USER32.DLL)",
+      "FreeLibrary(dwmapi.dll)",
+      "FreeLibrary(KERNEL32.DLL)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
       "UnhookWindowsHookEx(hook3)",
@@ -258,6 +275,11 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
   EXPECT_EQ(psapiModule, nullptr);
   EXPECT_EQ(psapiEnumProcessModules, nullptr);
   EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  EXPECT_EQ(dwmapiModule, nullptr);
+  EXPECT_EQ(dwmGetWindowAttribute, nullptr);
+  EXPECT_EQ(kernelModule, nullptr);
+  EXPECT_EQ(kernelIsWow64Process, nullptr);
+  EXPECT_EQ(kernelQueryFullProcessImageNameA, nullptr);
   // The classes are gone: anyone may register them again.
   EXPECT_NE(RegisterForeignClass("Nuv"), 0);
   EXPECT_NE(RegisterForeignClass("NuvPV"), 0);
@@ -275,11 +297,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 1},
-      {"Init", 0, 3, true, 1},  // already running
+      {"Init", 1, 3, true, 4},  // PSAPI, USER32, dwmapi and KERNEL32
+      {"Init", 0, 3, true, 4},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 1},  // the classes went with the stop
+      {"Init", 1, 3, true, 4},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -433,11 +455,68 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
 
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
-    EXPECT_EQ(sim::LogOf({"FreeLibrary"}).size(), c.library ? 1u : 0u);
+    std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
+                                      "FreeLibrary(KERNEL32.DLL)"};
+    if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
+    EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);
     EXPECT_EQ(psapiModule, nullptr);
     EXPECT_EQ(psapiEnumProcessModules, nullptr);
     EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  }
+}
+
+// Without dwmapi, or without its function, the start goes on and no window
+// counts as cloaked; shut-down frees what start-up loaded.
+TEST_F(StartupTest, MissingDwmapiOrItsFunctionDoesNotStopTheStart) {
+  const struct {
+    bool library, function;
+  } cases[] = {{false, true}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.library << c.function);
+    SetUp();
+    sim::SetDwmapi(c.library, c.function);
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_EQ(dwmapiModule != nullptr, c.library);
+    EXPECT_EQ(dwmGetWindowAttribute != nullptr, c.library && c.function);
+    EXPECT_EQ(Hooks(), 3);
+    EXPECT_EQ(psapiModule != nullptr, true);
+
+    sim::ClearLog();
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    const std::vector<std::string> freed = sim::LogOf({"FreeLibrary"});
+    EXPECT_EQ(std::count(freed.begin(), freed.end(), "FreeLibrary(dwmapi.dll)"), c.library ? 1 : 0);
+    EXPECT_EQ(sim::LoadedLibraries(), 0);
+    EXPECT_EQ(dwmapiModule, nullptr);
+    EXPECT_EQ(dwmGetWindowAttribute, nullptr);
+  }
+}
+
+// Systems before Vista (or XP SP2) lack one or both KERNEL32 functions: the
+// start goes on, the missing ones stay 0, and shut-down forgets them all.
+TEST_F(StartupTest, MissingProcessQueriesDoNotStopTheStart) {
+  const struct {
+    bool isWow64, queryImage;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.isWow64 << c.queryImage);
+    SetUp();
+    sim::SetKernelExports(c.isWow64, c.queryImage);
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_NE(kernelModule, nullptr);
+    EXPECT_EQ(kernelIsWow64Process != nullptr, c.isWow64);
+    EXPECT_EQ(kernelQueryFullProcessImageNameA != nullptr, c.queryImage);
+    EXPECT_EQ(Hooks(), 3);
+
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    EXPECT_EQ(sim::LoadedLibraries(), 0);
+    EXPECT_EQ(kernelModule, nullptr);
+    EXPECT_EQ(kernelIsWow64Process, nullptr);
+    EXPECT_EQ(kernelQueryFullProcessImageNameA, nullptr);
   }
 }
 

@@ -42,13 +42,52 @@ void FailModuleFileName(bool fail);
 // LoadLibraryA("PSAPI.DLL") and its two exports.
 void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNameEx = true);
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
-// USER32 (GetModuleHandleA) exports InternalGetWindowText, unless this says
+// USER32 (GetModuleHandleA, or LoadLibraryA, which LoadedLibraries counts)
+// exports InternalGetWindowText, unless this says
 // it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and
 // WM_GETTEXTLENGTH to windows of the caller's own process (to a hung window
 // of another thread: a wait that never ends) and read other processes'
 // titles without a message; InternalGetWindowText never sends.
 void SetInternalGetWindowText(bool present);
+// LoadLibraryA("dwmapi.dll") and its DwmGetWindowAttribute (both present by
+// default). The attribute DWMWA_CLOAKED (14, a DWORD) is 0 for every window
+// unless SetCloaked gave another value; other attributes and sizes give
+// E_INVALIDARG. FailDwmAttribute makes every call return that result without
+// writing (S_OK: answer again).
+void SetDwmapi(bool library, bool getWindowAttribute = true);
+void SetCloaked(HWND window, DWORD value);
+void FailDwmAttribute(HRESULT result);
 int OpenProcessHandles();            // OpenProcess results not yet closed
+// EnumProcessModules and GetModuleFileNameExA need a handle opened with
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ (ERROR_ACCESS_DENIED
+// otherwise). On request they fail for one process on an open handle, as for
+// a process whose memory cannot be read (ERROR_PARTIAL_COPY).
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx);
+
+// ---- 64-bit Windows (WoW64) -------------------------------------------------
+
+// By default the desktop is a 32-bit Windows: IsWow64Process gives FALSE for
+// every process. SetWow64(true) makes it a 64-bit Windows on which the host
+// and every process of AddProcess are 32-bit ones under WoW64 (TRUE).
+// Add64BitProcess adds a native 64-bit process (IsWow64Process FALSE) and
+// makes the desktop a 64-bit one. On a 64-bit process's threads the 32-bit
+// call-window-procedure hooks do not run (the system never loads a 32-bit
+// module there), so a request sent to one of its windows is answered by the
+// window's procedure alone (for a builder window without Proc(), the default
+// answer, at once). EnumProcessModules on it fails with ERROR_PARTIAL_COPY,
+// as for every 32-bit caller; OpenProcess works as for any process.
+// LoadLibraryA("KERNEL32.DLL") (also "KERNEL32", any case) gives the module
+// that exports IsWow64Process and QueryFullProcessImageNameA, each of which a
+// test can take away (as on Windows before XP SP2 and Vista); FreeLibrary
+// releases it, LoadedLibraries() counts it. Both functions accept an
+// OpenProcess handle or the current-process pseudo handle (HANDLE)-1, logged
+// as currentProcess. QueryFullProcessImageNameA models flags 0 only: it
+// copies the executable's path and sets *size to its length, or fails with
+// ERROR_INSUFFICIENT_BUFFER, writing nothing, when *size has no room for the
+// path and its NUL; it is logged with *size as given.
+void SetWow64(bool wow64);
+DWORD Add64BitProcess(const std::string& exePath, bool openable = true);
+void SetKernelExports(bool isWow64Process, bool queryFullProcessImageName);
 
 // ---- Windows ---------------------------------------------------------------
 
@@ -143,6 +182,11 @@ int PumpThread(DWORD threadId);
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
+// As under Wine: detaching two threads after the foreground moved while
+// they were attached (SetForegroundWindow, an activating ShowWindow...)
+// leaves no foreground window at all. Default, as on Windows: the foreground
+// stays where it was set.
+void LoseForegroundOnDetach(bool lose);
 void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
 // CreateWindowExA of windows of that class ("" = any class) returns 0 from now on.
 void FailWindowCreation(const std::string& className);

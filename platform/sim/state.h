@@ -18,6 +18,8 @@ struct Process {
   std::string exePath;
   bool openable = true;
   HMODULE exeModule = nullptr;
+  bool failEnumModules = false;   // FailModuleQueries
+  bool failModuleFileName = false;
 };
 
 struct Thread {
@@ -119,6 +121,10 @@ struct World {
   bool failAttach = false;
   int failHookType = -1;         // SetWindowsHookExA of this type fails
   std::vector<std::pair<DWORD, DWORD>> attachments;
+  // LoseForegroundOnDetach: the foreground window when each attachment was
+  // made; detaching after the foreground moved leaves no foreground window.
+  bool loseForegroundOnDetach = false;
+  std::vector<HWND> foregroundAtAttach;  // parallel to attachments
 
   DWORD now = 0;
   std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;

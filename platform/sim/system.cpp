@@ -29,6 +29,19 @@ std::unordered_map<const void*, DWORD>& ProcessHandles() {
   return handles;
 }
 
+// The access each open process handle was given.
+std::unordered_map<const void*, DWORD>& HandleAccess() {
+  static std::unordered_map<const void*, DWORD> access;
+  return access;
+}
+
+// Reading a process's modules needs both rights, as on Windows.
+bool MayReadModules(HANDLE process) {
+  auto it = HandleAccess().find(process);
+  DWORD needed = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+  return it != HandleAccess().end() && (it->second & needed) == needed;
+}
+
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,6 +51,7 @@ void ResetWorld() {
   W() = state::World();
   P() = Psapi();
   ProcessHandles().clear();
+  HandleAccess().clear();
   W().hostProcess = AddProcess("C:\\TTBase\\TTBase.exe");
   W().hostThread = AddThread(W().hostProcess);
   W().currentThread = W().hostThread;
@@ -78,6 +92,11 @@ void CreateThread(DWORD thread, DWORD process) { W().threads[thread].process = p
 
 }  // namespace state
 
+DWORD internal::ProcessOfHandle(HANDLE handle) {
+  auto it = ProcessHandles().find(handle);
+  return it == ProcessHandles().end() ? 0 : it->second;
+}
+
 DWORD HostProcess() { return W().hostProcess; }
 DWORD HostThread() { return W().hostThread; }
 HINSTANCE PluginModule() { return W().pluginModule; }
@@ -111,7 +130,16 @@ void SetPsapi(bool library, bool enumProcessModules, bool getModuleFileNameEx) {
   P().moduleName = getModuleFileNameEx;
 }
 
-int LoadedLibraries() { return P().loaded + internal::OtherLibrariesLoaded(); }
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx) {
+  auto it = W().processes.find(processId);
+  if (it == W().processes.end()) return;
+  it->second.failEnumModules = enumProcessModules;
+  it->second.failModuleFileName = getModuleFileNameEx;
+}
+
+int LoadedLibraries() {
+  return P().loaded + internal::KernelLoads() + internal::OtherLibrariesLoaded();
+}
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 void SetScreen(int width, int height) {
@@ -154,18 +182,24 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
   HANDLE handle = sim::internal::NewHandle();
   sim::internal::SetName(handle, "process:" + sim::BaseName(it->second.exePath));
   sim::ProcessHandles()[handle] = processId;
+  sim::HandleAccess()[handle] = access;
   return handle;
 }
 
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
-  if (sim::ProcessHandles().erase(handle)) return TRUE;
+  if (sim::ProcessHandles().erase(handle)) {
+    sim::HandleAccess().erase(handle);
+    return TRUE;
+  }
   SetLastError(6);  // ERROR_INVALID_HANDLE
   return FALSE;
 }
 
 HMODULE LoadLibraryA(LPCSTR name) {
   LogCall("LoadLibraryA", {Str(name)});
+  HMODULE kernel = nullptr;
+  if (sim::internal::LoadKernel(name, &kernel)) return kernel;
   bool known = false;
   HMODULE other = sim::internal::LoadOtherLibrary(name, &known);
   if (known) return other;
@@ -183,6 +217,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   uintptr_t ordinal = reinterpret_cast<uintptr_t>(name);
   LogCall("GetProcAddress",
           {Arg(module), ordinal < 0x10000 ? Arg(static_cast<long long>(ordinal)) : Str(name)});
+  FARPROC kernelExport = nullptr;
+  if (sim::internal::KernelExport(module, name, &kernelExport)) return kernelExport;
   if (module && module != sim::P().module && ordinal >= 0x10000)
     return sim::internal::OtherExport(module, name);
   if (!module || module != sim::P().module || sim::P().loaded == 0 || ordinal < 0x10000) {
@@ -200,6 +236,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   LogCall("FreeLibrary", {Arg(module)});
+  BOOL freed = FALSE;
+  if (sim::internal::FreeKernel(module, &freed)) return freed;
   if (sim::internal::FreeOtherLibrary(module)) return TRUE;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
@@ -213,8 +251,21 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
     SetLastError(6);
     return FALSE;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
+  // A 32-bit caller cannot read a 64-bit process's module list.
+  if (sim::internal::Native64Process(it->second)) {
+    SetLastError(ERROR_PARTIAL_COPY);
+    return FALSE;
+  }
   // Only the executable is modelled: it is the first module of every process.
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failEnumModules) {
+    SetLastError(ERROR_PARTIAL_COPY);  // as for a process it cannot read
+    return FALSE;
+  }
   if (needed) *needed = sizeof(HMODULE);
   if (modules && size >= sizeof(HMODULE)) modules[0] = p.exeModule;
   return TRUE;
@@ -227,7 +278,15 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD
     SetLastError(6);
     return 0;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return 0;
+  }
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failModuleFileName) {
+    SetLastError(ERROR_PARTIAL_COPY);
+    return 0;
+  }
   if (module && module != p.exeModule) {
     SetLastError(87);
     return 0;

@@ -38,6 +38,8 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef BOOL* PBOOL;
+typedef DWORD* PDWORD;
 typedef void* HANDLE;
 typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
 typedef WCHAR* LPWSTR;
@@ -283,6 +285,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Processes and memory.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -295,6 +298,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_PARTIAL_COPY 299L
+#define ERROR_NOACCESS 998L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
@@ -581,3 +586,19 @@ HMODULE GetModuleHandleA(LPCSTR name);
 int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
                         int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
+
+// The window manager's attributes (dwmapi.dll), reached only through
+// GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.
+typedef LONG HRESULT;
+typedef void* PVOID;
+#define S_OK ((HRESULT)0)
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define E_HANDLE ((HRESULT)0x80070006L)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
+// KERNEL32 functions of Windows XP SP2 and Vista, reached only through
+// GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
+// here so that the simulated desktop can hand out their addresses. Both take
+// the current-process pseudo handle, (HANDLE)-1, as Windows does.
+BOOL IsWow64Process(HANDLE process, PBOOL wow64);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);

@@ -976,12 +976,21 @@ BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach) {
            (p.first == attachTo && p.second == attach);
   };
   auto it = std::find_if(list.begin(), list.end(), match);
+  auto& before = W().foregroundAtAttach;
+  before.resize(list.size(), nullptr);
   if (doAttach) {
-    if (it == list.end()) list.push_back({attach, attachTo});
+    if (it == list.end()) {
+      list.push_back({attach, attachTo});
+      before.push_back(W().foreground);
+    }
     return TRUE;
   }
   if (it == list.end()) return FALSE;  // detaching what was never attached
+  size_t index = static_cast<size_t>(it - list.begin());
+  bool moved = before[index] != W().foreground;
   list.erase(it);
+  before.erase(before.begin() + static_cast<long>(index));
+  if (moved && W().loseForegroundOnDetach) W().foreground = nullptr;
   return TRUE;
 }
 
@@ -994,6 +1003,7 @@ bool Attached(DWORD threadA, DWORD threadB) {
   return false;
 }
 void FailAttach(bool fail) { W().failAttach = fail; }
+void LoseForegroundOnDetach(bool lose) { W().loseForegroundOnDetach = lose; }
 
 void FailHook(int type) { W().failHookType = type; }
 }  // namespace sim

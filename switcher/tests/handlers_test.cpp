@@ -20,8 +20,8 @@ const Calls kHandlerCalls = {"SetWindowPos",    "ShowWindow",  "SetTimer",      
                              "InvalidateRect",  "UpdateWindow", "BeginPaint",   "PostMessageA",
                              "PostQuitMessage", "MessageBoxA", "DefWindowProcA"};
 
-// HWND_TOPMOST as the log prints it.
-const std::string kTopmost = std::to_string(reinterpret_cast<uintptr_t>(HWND_TOPMOST));
+// HWND_TOPMOST as desk::WithTopmostNamed writes it.
+const std::string kTopmost = "TOPMOST";
 
 struct Msg {
   UINT message;
@@ -251,7 +251,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // the default handling, belong to the task list.
 Calls HandlerCalls() {
   Calls out;
-  for (const std::string& line : sim::LogOf(kHandlerCalls)) {
+  for (const std::string& line : desk::WithTopmostNamed(sim::LogOf(kHandlerCalls))) {
     if (line.rfind("DefWindowProcA(", 0) == 0 &&
         (line.find(", 13, ") != std::string::npos || line.find(", 14, ") != std::string::npos))
       continue;

@@ -12,7 +12,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string kTopmost = std::to_string(reinterpret_cast<uintptr_t>(HWND_TOPMOST));
+// HWND_TOPMOST as desk::WithTopmostNamed writes it.
+const std::string kTopmost = "TOPMOST";
 
 // ---- The scale rule --------------------------------------------------------
 
@@ -139,7 +140,7 @@ TEST_F(Preview, AppearsBesideTheSelectedRowWhenTheDelayRunsOut) {
       "DeleteDC(memDC)",
       "DeleteObject(bitmap1)",
   };
-  Calls log = PreviewLog();
+  Calls log = desk::WithTopmostNamed(PreviewLog());
   ASSERT_EQ(log.size(), head.size() + 2 + tail.size()) << ::testing::PrintToString(log);
   EXPECT_EQ(Calls(log.begin(), log.begin() + head.size()), head);
   const std::string& defer = log[head.size()];

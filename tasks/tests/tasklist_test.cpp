@@ -19,12 +19,17 @@
 
 namespace {
 
-// PSAPI as start-up loads it, with nothing left from an earlier desktop.
+// PSAPI and the KERNEL32 queries as start-up loads them, with nothing left
+// from an earlier desktop.
 void FreshPsapi() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
   LoadPsapi();
+  kernelModule = 0;
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  LoadProcessQueries();
 }
 
 std::vector<HWND> Listed() {
@@ -79,6 +84,7 @@ class TaskListTest : public ::testing::Test {
   }
   void TearDown() override {
     UnloadPsapi();
+    UnloadProcessQueries();
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -133,6 +139,71 @@ TEST_F(TaskListTest, QualificationRules) {
     for (const std::string& line : sim::LogOf(all)) asked.push_back(CallName(line));
     EXPECT_EQ(asked, c.calls);
     EXPECT_EQ(CountTasks(), 2);
+  }
+}
+
+// Windows that the window manager cloaks keep WS_VISIBLE but cannot be seen;
+// they are left out right after the visibility test. Without dwmapi, without
+// its function, or when the query fails, the rules hold as they are.
+TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
+  const struct {
+    const char* what;
+    bool library, function;
+    HRESULT failure;
+    DWORD cloaked;
+    bool hidden;
+    bool listed;
+    std::vector<std::string> calls;  // the second pass's queries of the window, in order
+  } cases[] = {
+      {"not cloaked", true, true, S_OK, 0, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+      {"cloaked by its program", true, true, S_OK, 1, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked by the shell", true, true, S_OK, 2, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked with its owner", true, true, S_OK, 4, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"hidden", true, true, S_OK, 2, true, false, {"IsWindowVisible(odd)"}},
+      {"no dwmapi", false, true, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"query fails", true, true, E_NOTIMPL, 2, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    sim::SetDwmapi(c.library, c.function);
+    int libraries = sim::LoadedLibraries();
+    LoadDwmapi();
+    HWND above = sim::Window("App").Name("above").Title("Above").Add();
+    sim::Window shape("App");
+    shape.Name("odd").Title("Odd");
+    if (c.hidden) shape.Hidden();
+    HWND odd = shape.Add();
+    HWND below = sim::Window("App").Name("below").Title("Below").Add();
+    sim::SetCloaked(odd, c.cloaked);
+    sim::FailDwmAttribute(c.failure);
+    sim::ClearLog();
+
+    BuildTaskList();
+
+    if (c.listed) {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, odd, below}));
+    } else {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, below}));
+    }
+    std::vector<std::string> calls;
+    for (const std::string& line :
+         sim::LogOf({"IsWindowVisible", "DwmGetWindowAttribute", "IsWindowEnabled"})) {
+      if (CallArgs(line)[0] == "odd") calls.push_back(line);
+    }
+    EXPECT_EQ(calls, c.calls);
+    UnloadDwmapi();
+    EXPECT_EQ(sim::LoadedLibraries(), libraries);
   }
 }
 
@@ -241,13 +312,19 @@ TEST_F(TaskListTest, OwnedWindowUnderToolRootNeedsADialogOfThatRoot) {
   }
 }
 
+// The owned window listed before its root belongs to another process (a
+// plug-in's window owned by its host, say): its row has the root's icon but
+// its own process's module path.
 TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   HICON rootIcon = sim::NewIcon("rootIcon");
   HICON ownIcon = sim::NewIcon("ownIcon");
-  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon).Add();
+  DWORD rootProcess = sim::AddProcess("C:\\Apps\\Host.exe");
+  DWORD ownedProcess = sim::AddProcess("C:\\Apps\\Guest.exe");
+  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon)
+                  .Process(rootProcess).Add();
   // Topmost, so that it is enumerated before its owner.
   HWND before = sim::Window("Popup").Name("before").Title("Before").Owner(root).Topmost()
-                    .Icons(ownIcon, ownIcon).Add();
+                    .Icons(ownIcon, ownIcon).Process(ownedProcess).Add();
   HWND after = sim::Window("Popup").Name("after").Title("After").Owner(root)
                    .Icons(ownIcon, ownIcon).Add();
   ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{before, root, after}));
@@ -256,6 +333,8 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   EXPECT_EQ(Listed(), (std::vector<HWND>{before, root}));
   EXPECT_EQ(TaskList[0].icon, rootIcon);  // asked of the root, not of the owned window
   EXPECT_EQ(TaskList[1].icon, rootIcon);
+  EXPECT_STREQ(TaskList[0].modulePath, "C:\\Apps\\Guest.exe");
+  EXPECT_STREQ(TaskList[1].modulePath, "C:\\Apps\\Host.exe");
   EXPECT_EQ(IconQueriesTo("before"), 0);
   EXPECT_EQ(IconQueriesTo("after"), 0);
 }
@@ -319,34 +398,50 @@ TEST_F(TaskListTest, ClassNameMustBeExactlyTheDialogClass) {
   }
 }
 
+// Where PSAPI fails, the path comes from QueryFullProcessImageNameA; only
+// without both (or for a process that cannot be opened at all) it stays empty.
 TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   struct Case {
     const char* what;
-    bool library, enumModules, fileName, openable;
+    bool library, enumModules, fileName, openable, queryImage;
+    bool enumFails = false, fileNameFails = false;  // on the viewer's open process handle
   };
   const Case cases[] = {
-      {"all there", true, true, true, true},
-      {"no PSAPI", false, true, true, true},
-      {"no EnumProcessModules", true, false, true, true},
-      {"no GetModuleFileNameExA", true, true, false, true},
-      {"process cannot be opened", true, true, true, false},
+      {"all there", true, true, true, true, true},
+      {"PSAPI alone", true, true, true, true, false},
+      {"no PSAPI", false, true, true, true, false},
+      {"no EnumProcessModules", true, false, true, true, false},
+      {"no GetModuleFileNameExA", true, true, false, true, false},
+      {"process cannot be opened", true, true, true, false, false},
+      {"EnumProcessModules fails", true, true, true, true, false, true, false},
+      {"GetModuleFileNameExA fails", true, true, true, true, false, false, true},
+      {"no PSAPI, image name", false, true, true, true, true},
+      {"no EnumProcessModules, image name", true, false, true, true, true},
+      {"no GetModuleFileNameExA, image name", true, true, false, true, true},
+      {"process cannot be opened, image name", true, true, true, false, true},
+      {"EnumProcessModules fails, image name", true, true, true, true, true, true, false},
+      {"GetModuleFileNameExA fails, image name", true, true, true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::Reset();
     ClearAllTables();
     sim::SetPsapi(c.library, c.enumModules, c.fileName);
+    sim::SetKernelExports(true, c.queryImage);
     FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
+    sim::FailModuleQueries(process, c.enumFails, c.fileNameFails);
     sim::Window("App").Title("Viewer").Process(process).Add();
     sim::Window("App").Title("Good").Process(good).Add();
     ASSERT_EQ(BuildTaskList(), 2);
-    bool all = c.library && c.enumModules && c.fileName;
-    EXPECT_STREQ(TaskList[0].modulePath, all && c.openable ? "C:\\Apps\\Viewer.exe" : "");
-    EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
+    bool psapi = c.library && c.enumModules && c.fileName;
+    bool viewer = (psapi && !c.enumFails && !c.fileNameFails) || c.queryImage;
+    EXPECT_STREQ(TaskList[0].modulePath, viewer && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadPsapi();
+    UnloadProcessQueries();
   }
 }
 

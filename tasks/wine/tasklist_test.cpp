@@ -304,6 +304,19 @@ START_TEST(tasklist) {
     LoadPsapi();
     ok(psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA, "PSAPI not loaded\n");
     LoadTitleReader();
+    // dwmapi exists under Wine 8, but it does not answer the cloaked
+    // attribute: every window stays listed by the rules, as the checks below
+    // show with the cloaked test in place.
+    LoadDwmapi();
+    ok(dwmapiModule && dwmGetWindowAttribute, "dwmapi not loaded\n");
+    if (dwmGetWindowAttribute) {
+      DWORD cloaked = 0;
+      HRESULT result = dwmGetWindowAttribute(local.plain, 14, &cloaked, sizeof cloaked);
+      ok(result != S_OK || cloaked == 0, "local window cloaked: 0x%08lx, %lu\n",
+         (unsigned long)result, (unsigned long)cloaked);
+      trace("DWMWA_CLOAKED under this window system: 0x%08lx, %lu\n", (unsigned long)result,
+            (unsigned long)cloaked);
+    }
     // The local windows belong to another thread of this process: their
     // titles are copied from the window structure, as start-up arranges.
     char title[128], expected[128];
@@ -322,6 +335,7 @@ START_TEST(tasklist) {
     CheckListed(count);
     CheckIcons();
     CheckGrouping(count);
+    UnloadDwmapi();
     UnloadTitleReader();
     UnloadPsapi();
   }
