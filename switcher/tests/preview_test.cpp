@@ -12,7 +12,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string kTopmost = std::to_string(reinterpret_cast<uintptr_t>(HWND_TOPMOST));
+// HWND_TOPMOST as desk::WithTopmostNamed writes it.
+const std::string kTopmost = "TOPMOST";
 
 // ---- The scale rule --------------------------------------------------------
 
@@ -90,6 +91,7 @@ class Preview : public ::testing::Test {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_EQ(sim::PaintSpins(), 0);
     desk::Stop();
   }
 
@@ -138,7 +140,7 @@ TEST_F(Preview, AppearsBesideTheSelectedRowWhenTheDelayRunsOut) {
       "DeleteDC(memDC)",
       "DeleteObject(bitmap1)",
   };
-  Calls log = PreviewLog();
+  Calls log = desk::WithTopmostNamed(PreviewLog());
   ASSERT_EQ(log.size(), head.size() + 2 + tail.size()) << ::testing::PrintToString(log);
   EXPECT_EQ(Calls(log.begin(), log.begin() + head.size()), head);
   const std::string& defer = log[head.size()];
@@ -167,6 +169,31 @@ TEST_F(Preview, AppearsBesideTheSelectedRowWhenTheDelayRunsOut) {
     EXPECT_EQ(d.stretchMode, HALFTONE);
   }
   EXPECT_EQ(stretches, 1);
+}
+
+// The bitmap comes from the window's DC, so it has the display's depth (one
+// made from the new memory DC would be monochrome), and the window's size.
+TEST_F(Preview, CaptureIsOfScreenDepthAndTheWindowsSize) {
+  HDC memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  RECT rect;
+  ASSERT_TRUE(CaptureWindowImage(b, &memory, &bitmap, &rect));
+  int w = 0, h = 0;
+  EXPECT_TRUE(sim::BitmapSize(bitmap, &w, &h));
+  EXPECT_EQ(w, 1001);
+  EXPECT_EQ(h, 501);
+  EXPECT_EQ(sim::BitmapBits(bitmap), 32);
+  EXPECT_EQ(sim::LiveDCs(), 1);  // the memory DC, the window's DC already released
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+
+  // A window whose rectangle has gone empty gives no capture and nothing to
+  // delete but the memory DC.
+  SetWindowPos(b, nullptr, 0, 0, -5, 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(CaptureWindowImage(b, &memory, &bitmap, &rect));
+  EXPECT_EQ(bitmap, nullptr);
+  ASSERT_NE(memory, nullptr);
+  DeleteDC(memory);
 }
 
 TEST_F(Preview, FollowsTheSelectionAtOnceAfterTheDelay) {

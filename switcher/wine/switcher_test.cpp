@@ -385,14 +385,15 @@ START_TEST(switcher) {
   RECT r;
   GetWindowRect(list, &r);
   int height = rows.count * ROW_PITCH + 8;
-  ok(r.right - r.left == LIST_WIDTH && r.bottom - r.top == height, "list size %ldx%ld, expected %dx%d\n",
-     r.right - r.left, r.bottom - r.top, LIST_WIDTH, height);
+  ok(r.right - r.left == LIST_WIDTH && r.bottom - r.top == height,
+     "list size %ldx%ld, expected %dx%d\n", r.right - r.left, r.bottom - r.top, LIST_WIDTH, height);
   ok(r.left == (screenWidth - LIST_WIDTH) / 2 && r.top == (screenHeight - height) / 2,
      "list at %ld,%ld, expected %d,%d\n", r.left, r.top, (screenWidth - LIST_WIDTH) / 2,
      (screenHeight - height) / 2);
   int n = rows.count;
   int selected = 1;
-  ok(ShowsSelection(list, n, selected), "after opening: row colours do not show row %d\n", selected);
+  ok(ShowsSelection(list, n, selected), "after opening: row colours do not show row %d\n",
+     selected);
 
   // Stepping, with wrap-around both ways; the commit brings that window forward.
   for (int i = 0; i < n - 1; i++) Post(SWM_NEXT);
@@ -434,8 +435,9 @@ START_TEST(switcher) {
   int clickRow = n - 1;
   Post(WM_LBUTTONUP, 0, MAKELPARAM(20, clickRow * ROW_PITCH + ROW_PITCH / 2));
   ok(!IsWindowVisible(list), "the release did not hide the list\n");
-  ok(WaitForeground(rows.windows[clickRow], 3000), "release on row %d: foreground %p, expected %p\n",
-     clickRow, GetForegroundWindow(), rows.windows[clickRow]);
+  ok(WaitForeground(rows.windows[clickRow], 3000),
+     "release on row %d: foreground %p, expected %p\n", clickRow, GetForegroundWindow(),
+     rows.windows[clickRow]);
 
   // The preview: about 500 ms after opening, beside the list at the selected
   // row's height, with the scale rule's size; helper two is 288x100, whose
