@@ -23,7 +23,7 @@ struct PluginHost {
   HWND switcher;  // the "Nuv" window the plug-in made in this process
 };
 
-static DWORD WINAPI DesktopHostThread(LPVOID param) {
+static inline DWORD WINAPI DesktopHostThread(LPVOID param) {
   PluginHost* host = (PluginHost*)param;
   MSG msg;
   PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);  // the thread's queue exists before Init
@@ -41,7 +41,7 @@ static DWORD WINAPI DesktopHostThread(LPVOID param) {
   return 0;
 }
 
-static BOOL CALLBACK DesktopFindSwitcher(HWND window, LPARAM param) {
+static inline BOOL CALLBACK DesktopFindSwitcher(HWND window, LPARAM param) {
   PluginHost* host = (PluginHost*)param;
   char name[16];
   DWORD process = 0;
@@ -55,7 +55,7 @@ static BOOL CALLBACK DesktopFindSwitcher(HWND window, LPARAM param) {
 }
 
 // Loads the plug-in image of that name (beside the test) and starts it.
-static int StartPluginHost(const char* dllName, PluginHost* host) {
+static inline int StartPluginHost(const char* dllName, PluginHost* host) {
   memset(host, 0, sizeof *host);
   if (!wtest_find_file(dllName, host->path, MAX_PATH)) {
     ok(0, "%s not found beside the test\n", dllName);
@@ -83,7 +83,7 @@ static int StartPluginHost(const char* dllName, PluginHost* host) {
   return host->switcher != NULL;
 }
 
-static void StopPluginHost(PluginHost* host) {
+static inline void StopPluginHost(PluginHost* host) {
   if (host->thread) {
     PostThreadMessageA(host->threadId, DESKTOP_HOST_UNLOAD, 0, 0);
     ok(WaitForSingleObject(host->unloaded, 10000) == WAIT_OBJECT_0,
@@ -99,7 +99,7 @@ static void StopPluginHost(PluginHost* host) {
 }
 
 // A switcher message posted as the hooks post it.
-static void PostToSwitcher(PluginHost* host, UINT message) {
+static inline void PostToSwitcher(PluginHost* host, UINT message) {
   PostMessageA(host->switcher, message, 0, 0);
 }
 
@@ -110,7 +110,7 @@ struct MenuHelper {
 
 // Starts a helper whose window is titled title at left edge x, in state
 // "normal", "maximized" or "minimized", and waits until it is there.
-static int StartMenuHelper(const char* title, int x, const char* state, MenuHelper* helper) {
+static inline int StartMenuHelper(const char* title, int x, const char* state, MenuHelper* helper) {
   memset(helper, 0, sizeof *helper);
   char exe[MAX_PATH];
   if (!wtest_find_file("menu_helper.exe", exe, MAX_PATH)) return 0;
@@ -130,12 +130,12 @@ static int StartMenuHelper(const char* title, int x, const char* state, MenuHelp
 }
 
 // Whether the helper's process has ended within timeoutMs.
-static int HelperEnded(MenuHelper* helper, DWORD timeoutMs) {
+static inline int HelperEnded(MenuHelper* helper, DWORD timeoutMs) {
   return helper->process.hProcess &&
          WaitForSingleObject(helper->process.hProcess, timeoutMs) == WAIT_OBJECT_0;
 }
 
-static void StopMenuHelper(MenuHelper* helper) {
+static inline void StopMenuHelper(MenuHelper* helper) {
   if (!helper->process.hProcess) return;
   if (helper->window && IsWindow(helper->window)) PostMessageA(helper->window, WM_CLOSE, 0, 0);
   if (!HelperEnded(helper, 5000)) {
@@ -148,7 +148,7 @@ static void StopMenuHelper(MenuHelper* helper) {
 }
 
 // The helper's counts (menu_helper.h); -1 when it does not answer.
-static LRESULT QueryMenuHelper(MenuHelper* helper) {
+static inline LRESULT QueryMenuHelper(MenuHelper* helper) {
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(helper->window, MENU_HELPER_QUERY, 0, 0, SMTO_ABORTIFHUNG, 5000,
                            &answer))
@@ -156,7 +156,23 @@ static LRESULT QueryMenuHelper(MenuHelper* helper) {
   return (LRESULT)answer;
 }
 
-static int WaitForeground(HWND window, DWORD timeoutMs) {
+static inline DWORD_PTR AskMenuHelper(MenuHelper* helper, UINT query) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(helper->window, query, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 0;
+  return answer;
+}
+
+// When the helper's window was last activated (a tick count), 0 if never.
+static inline DWORD LastActivation(MenuHelper* helper) {
+  return (DWORD)AskMenuHelper(helper, MENU_HELPER_QUERY_ACTIVATED);
+}
+
+// The first window command the helper received (SC_MINIMIZE...), 0 if none.
+static inline UINT FirstCommand(MenuHelper* helper) {
+  return (UINT)AskMenuHelper(helper, MENU_HELPER_QUERY_COMMAND);
+}
+
+static inline int WaitForeground(HWND window, DWORD timeoutMs) {
   for (DWORD start = GetTickCount();; Sleep(20)) {
     if (GetForegroundWindow() == window) return 1;
     if (GetTickCount() - start >= timeoutMs) return 0;
@@ -164,14 +180,14 @@ static int WaitForeground(HWND window, DWORD timeoutMs) {
 }
 
 // Puts a window in front and makes sure it stays there for a moment.
-static int MakeForeground(HWND window) {
+static inline int MakeForeground(HWND window) {
   SetForegroundWindow(window);
   if (!WaitForeground(window, 3000)) return 0;
   Sleep(150);
   return GetForegroundWindow() == window;
 }
 
-static int WaitVisible(HWND window, int visible, DWORD timeoutMs) {
+static inline int WaitVisible(HWND window, int visible, DWORD timeoutMs) {
   for (DWORD start = GetTickCount();; Sleep(20)) {
     if ((IsWindowVisible(window) ? 1 : 0) == visible) return 1;
     if (GetTickCount() - start >= timeoutMs) return 0;
@@ -179,7 +195,7 @@ static int WaitVisible(HWND window, int visible, DWORD timeoutMs) {
 }
 
 // One key pressed or released as the keyboard would, from this thread.
-static void InjectKey(WORD vk, int up) {
+static inline void InjectKey(WORD vk, int up) {
   INPUT input;
   memset(&input, 0, sizeof input);
   input.type = INPUT_KEYBOARD;

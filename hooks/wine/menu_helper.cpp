@@ -5,7 +5,7 @@
 //       Shows the window, without taking the activation, at left edge x, in
 //       that state, and runs its message loop until the window is closed
 //       (WM_CLOSE destroys it and ends the program) or the lifetime is over.
-//       The window answers MENU_HELPER_QUERY.
+//       The window answers the three MENU_HELPER_QUERY messages.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -17,6 +17,8 @@
 #include "hooks/wine/menu_helper.h"
 
 static int menuLoops, keyMenus, maskKeys, inMenuLoop;
+static DWORD lastActivation;
+static WPARAM firstCommand;
 
 static int Capped(int n) { return n > 255 ? 255 : n; }
 
@@ -25,6 +27,13 @@ static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wPara
     case MENU_HELPER_QUERY:
       if (inMenuLoop) EndMenu();
       return Capped(menuLoops) | Capped(keyMenus) << 8 | Capped(maskKeys) << 16;
+    case MENU_HELPER_QUERY_ACTIVATED:
+      return (LRESULT)lastActivation;
+    case MENU_HELPER_QUERY_COMMAND:
+      return (LRESULT)firstCommand;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) lastActivation = GetTickCount() | 1;
+      break;
     case WM_ENTERMENULOOP:
       menuLoops++;
       inMenuLoop = 1;
@@ -34,6 +43,7 @@ static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wPara
       break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_KEYMENU) keyMenus++;
+      else if (!firstCommand) firstCommand = wParam & 0xFFF0;
       break;
     case WM_SYSKEYDOWN:
     case WM_KEYDOWN:

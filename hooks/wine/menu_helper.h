@@ -10,3 +10,9 @@
 #define MENU_HELPER_LOOPS(answer) ((int)((answer) & 0xFF))
 #define MENU_HELPER_KEYMENUS(answer) ((int)(((answer) >> 8) & 0xFF))
 #define MENU_HELPER_MASKS(answer) ((int)(((answer) >> 16) & 0xFF))
+// Sent to a helper window: the tick count (GetTickCount) at which the
+// window was last activated, or 0.
+#define MENU_HELPER_QUERY_ACTIVATED (WM_APP + 2)
+// Sent to a helper window: the first WM_SYSCOMMAND other than SC_KEYMENU it
+// received (wParam & 0xFFF0), or 0.
+#define MENU_HELPER_QUERY_COMMAND (WM_APP + 3)
