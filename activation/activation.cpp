@@ -6,6 +6,9 @@
 // The class name of console windows, with its terminating zero: 19 bytes.
 static const char CONSOLE_CLASS[] = "ConsoleWindowClass";
 
+// The current-process pseudo handle, the value GetCurrentProcess returns.
+#define OWN_PROCESS ((HANDLE)(LONG_PTR)-1)
+
 // Reached after any sequence that attached one thread's input to another:
 // on some window systems the detach leaves no foreground window at all, and
 // setting the target once more is what makes the switch land. Where the
@@ -24,16 +27,13 @@ BOOL IsConsoleForeground(void) {
   return TRUE;
 }
 
-// Used when the foreground window's thread did not carry the request out, and
-// over a console for a target that does not answer: the host's thread brings
-// the target forward itself. The restore is posted,
-// not waited for, so a target that does not answer cannot hold the host.
-// When the foreground thread did not answer in time, the host does not share
+// The host's thread sets the target to the foreground itself, sharing the
+// foreground thread's input for the call.
+// When the foreground thread does not answer, the host does not share
 // its input: activation across shared input waits for the old foreground
 // window to take its deactivation, and that thread is the one not answering.
 // The switch may then be refused, but the keyboard never freezes.
-static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
-  if (IsIconic(target)) ShowWindowAsync(target, SW_RESTORE);
+static void ForegroundWithSharedInput(HWND target, BOOL foregroundAnswers) {
   if (!foregroundAnswers) {
     SetForegroundWindow(target);
     return;
@@ -49,6 +49,15 @@ static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
   SetForegroundIfMissed(target);
 }
 
+// Used when the foreground window's thread did not carry the request out, and
+// over a console for a target that does not answer: the host's thread brings
+// the target forward itself. The restore is posted,
+// not waited for, so a target that does not answer cannot hold the host.
+static void ForegroundFromOwnThread(HWND target, BOOL foregroundAnswers) {
+  if (IsIconic(target)) ShowWindowAsync(target, SW_RESTORE);
+  ForegroundWithSharedInput(target, foregroundAnswers);
+}
+
 // ShowWindow and BringWindowToTop on a window of another thread wait until
 // that thread has carried them out, with no limit. Before them, the target's
 // thread is asked once, within a bound, whether it answers. The probe is a
@@ -58,6 +67,39 @@ static BOOL TargetAnswers(HWND target) {
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(target, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, TARGET_PROBE_TIMEOUT_MS,
                              &result) != 0;
+}
+
+// Used where no request can be carried out: the host's thread brings the
+// target forward itself. A minimized target is restored first, and waited
+// for when it answers, so that it is back before it takes the foreground.
+static void ActivateFromOwnThread(HWND target, BOOL foregroundAnswers) {
+  if (IsIconic(target)) {
+    if (TargetAnswers(target)) {
+      ShowWindow(target, SW_RESTORE);
+    } else {
+      ShowWindowAsync(target, SW_RESTORE);
+    }
+  }
+  ForegroundWithSharedInput(target, foregroundAnswers);
+}
+
+// A 32-bit hook module is never loaded into a 64-bit process: while the
+// plug-in runs under WoW64, a request sent to a native 64-bit foreground
+// program would be answered without being carried out. Without
+// IsWow64Process, or when the foreground process cannot be opened, the answer
+// is no and the request goes out as usual.
+static BOOL ForegroundIsNative64(HWND foreground) {
+  if (!kernelIsWow64Process) return FALSE;
+  BOOL ownWow64 = FALSE;
+  if (!kernelIsWow64Process(OWN_PROCESS, &ownWow64) || !ownWow64) return FALSE;
+  DWORD processId = 0;
+  if (!GetWindowThreadProcessId(foreground, &processId)) return FALSE;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return FALSE;
+  BOOL foregroundWow64 = TRUE;
+  BOOL known = kernelIsWow64Process(process, &foregroundWow64);
+  CloseHandle(process);
+  return known && !foregroundWow64;
 }
 
 // A console window lets another thread's SetForegroundWindow through only
@@ -106,12 +148,25 @@ static void ActivateOverConsole(HWND target) {
 // ActivationHookProc. The wait is bounded so that a foreground program that
 // does not answer cannot hold the host's thread, and with it the switcher
 // and the low-level hooks.
+// A request that was answered while the foreground stayed where it was was
+// not carried out: the foreground thread runs no hook (a process the hook
+// cannot enter) or the hook's attach failed. The host's thread then brings
+// the target forward once itself. A minimized target's request only posts the
+// restore, which may still be on its way, so it is left to that.
 static void SendActivationRequest(HWND target) {
+  HWND foreground = GetForegroundWindow();
+  BOOL minimized = IsIconic(target);
   DWORD_PTR result = 0;
   SetLastError(0);
-  LRESULT sent = SendMessageTimeoutA(GetForegroundWindow(), WM_NULL, (WPARAM)target, WM_NULL,
+  LRESULT sent = SendMessageTimeoutA(foreground, WM_NULL, (WPARAM)target, WM_NULL,
                                      SMTO_ABORTIFHUNG, ACTIVATION_REQUEST_TIMEOUT_MS, &result);
-  if (sent == 0) ForegroundFromOwnThread(target, GetLastError() != ERROR_TIMEOUT);
+  if (sent == 0) {
+    ForegroundFromOwnThread(target, GetLastError() != ERROR_TIMEOUT);
+    return;
+  }
+  if (!minimized && target != foreground && GetForegroundWindow() == foreground) {
+    ForegroundWithSharedInput(target, TRUE);
+  }
 }
 
 void ActivateWindow(HWND target) {
@@ -121,6 +176,11 @@ void ActivateWindow(HWND target) {
   }
   if (IsConsoleForeground()) {
     ActivateOverConsole(target);
+    return;
+  }
+  HWND foreground = GetForegroundWindow();
+  if (ForegroundIsNative64(foreground)) {
+    ActivateFromOwnThread(target, TargetAnswers(foreground));
     return;
   }
   SendActivationRequest(target);

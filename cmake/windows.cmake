@@ -82,6 +82,18 @@ add_custom_target(dist ALL
   DEPENDS nuv nuvhost ${CMAKE_SOURCE_DIR}/settings/nuv.ini
   COMMENT "Filling ${NUV_DIST_DIR}")
 
+# The native 64-bit helper program of the Wine tier's 64-bit prefix, built
+# with the x86_64 cross compiler beside the 32-bit test programs.
+find_program(NUV_CXX64 x86_64-w64-mingw32-g++ REQUIRED)
+set(NUV_WINDOW64_SOURCES ${CMAKE_SOURCE_DIR}/platform/wine64/window64.cpp
+    ${CMAKE_SOURCE_DIR}/platform/wine64/window64.h)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/window64.exe
+  COMMAND ${NUV_CXX64} -O2 -s -Wall -Wextra -Wno-unused-parameter -static -I${CMAKE_SOURCE_DIR}
+          -o ${CMAKE_BINARY_DIR}/window64.exe ${CMAKE_SOURCE_DIR}/platform/wine64/window64.cpp
+  DEPENDS ${NUV_WINDOW64_SOURCES}
+  COMMENT "Building the 64-bit helper window64.exe")
+add_custom_target(window64 ALL DEPENDS ${CMAKE_BINARY_DIR}/window64.exe)
+
 # Wine programs: <dir>/wine/*_test.cpp are tests, <dir>/wine/*_helper.cpp
 # helper programs the tests start.
 set(NUV_WINE_TESTS)
@@ -107,7 +119,7 @@ function(nuv_wine_program source)
   target_link_options(${name} PRIVATE -static)
   target_link_libraries(${name} PRIVATE nuvlogic user32 gdi32 version kernel32)
   # A test may start nuv.dll, nuvhost.exe or any helper: build them first.
-  add_dependencies(${name} nuv nuv_nomask nuvhost dist)
+  add_dependencies(${name} nuv nuv_nomask nuvhost dist window64)
   set(NUV_LAST_PROGRAM ${name} PARENT_SCOPE)
 endfunction()
 

@@ -18,10 +18,18 @@ extern HMODULE psapiModule;
 extern EnumProcessModulesProc psapiEnumProcessModules;
 extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
+// KERNEL32's IsWow64Process and QueryFullProcessImageNameA, 0 where the
+// system has none; looked up at start-up, forgotten at shut-down.
+extern HMODULE kernelModule;
+extern IsWow64ProcessProc kernelIsWow64Process;
+extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+
 int StartPlugin(void);
 int StopPlugin(void);
 void LoadPsapi(void);
 void UnloadPsapi(void);
+void LoadProcessQueries(void);
+void UnloadProcessQueries(void);
 
 // Reads the fixed part of a file's version resource; both halves are 0 when
 // the file has none or any step fails.

@@ -18,6 +18,10 @@ HMODULE psapiModule;
 EnumProcessModulesProc psapiEnumProcessModules;
 GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
+HMODULE kernelModule;
+IsWow64ProcessProc kernelIsWow64Process;
+QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+
 namespace {
 
 const char SWITCHER_CLASS[] = "Nuv";
@@ -67,6 +71,25 @@ void UnloadPsapi(void) {
   psapiGetModuleFileNameExA = 0;
 }
 
+// KERNEL32 is loaded in every process; the extra reference only keeps the
+// import table as it is (no GetModuleHandleA), and shut-down drops it.
+void LoadProcessQueries(void) {
+  kernelModule = LoadLibraryA("KERNEL32.DLL");
+  if (!kernelModule) return;
+  kernelIsWow64Process =
+      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
+  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
+      kernelModule, "QueryFullProcessImageNameA");
+}
+
+void UnloadProcessQueries(void) {
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  if (!kernelModule) return;
+  FreeLibrary(kernelModule);
+  kernelModule = 0;
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -105,6 +128,7 @@ int StartPlugin(void) {
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
   LoadPsapi();
+  LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -116,6 +140,7 @@ int StartPlugin(void) {
 
 int StopPlugin(void) {
   UnloadPsapi();
+  UnloadProcessQueries();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

@@ -16,3 +16,19 @@ typedef BOOL(WINAPI* EnumProcessModulesProc)(HANDLE process, HMODULE* modules, D
                                              LPDWORD needed);
 typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, LPSTR fileName,
                                                 DWORD size);
+
+// The two KERNEL32 functions of later Windows versions, reached through
+// GetProcAddress at start-up so that the plug-in still loads without them.
+typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE process, PBOOL wow64);
+typedef BOOL(WINAPI* QueryFullProcessImageNameAProc)(HANDLE process, DWORD flags, LPSTR name,
+                                                     PDWORD size);
+
+#ifndef PROCESS_QUERY_LIMITED_INFORMATION
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+#endif
+#ifndef ERROR_PARTIAL_COPY
+#define ERROR_PARTIAL_COPY 299L
+#endif
+#ifndef ERROR_NOACCESS
+#define ERROR_NOACCESS 998L
+#endif

@@ -203,18 +203,39 @@ HICON GetTaskIcon(HWND window) {
   return ClassIcon(window, GCL_HICON);
 }
 
+// The executable's path from the process alone, on a handle that asks for
+// the least access: it answers for 64-bit programs, whose module list a
+// 32-bit caller cannot read, and for programs running as administrator,
+// which refuse PROCESS_VM_READ. Not cut: a path that does not fit fails.
+static BOOL ImagePathOf(DWORD processId, char* buffer, DWORD size) {
+  if (!kernelQueryFullProcessImageNameA) return FALSE;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return FALSE;
+  DWORD length = size;
+  BOOL ok = kernelQueryFullProcessImageNameA(process, 0, buffer, &length);
+  CloseHandle(process);
+  return ok;
+}
+
+// The first module's path through PSAPI; when any of those steps fails, the
+// executable's path as the process reports it.
 BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size) {
-  if (!psapiModule || !psapiEnumProcessModules || !psapiGetModuleFileNameExA) return FALSE;
+  BOOL psapi = psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA;
+  if (!psapi && !kernelQueryFullProcessImageNameA) return FALSE;
   DWORD processId = 0;
   if (!GetWindowThreadProcessId(window, &processId)) return FALSE;
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-  if (!process) return FALSE;
   BOOL ok = FALSE;
-  HMODULE module = 0;
-  DWORD needed = 0;
-  if (psapiEnumProcessModules(process, &module, sizeof module, &needed)) {
-    ok = psapiGetModuleFileNameExA(process, module, buffer, size) != 0;
+  if (psapi) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process) {
+      HMODULE module = 0;
+      DWORD needed = 0;
+      if (psapiEnumProcessModules(process, &module, sizeof module, &needed)) {
+        ok = psapiGetModuleFileNameExA(process, module, buffer, size) != 0;
+      }
+      CloseHandle(process);
+    }
   }
-  CloseHandle(process);
+  if (!ok) ok = ImagePathOf(processId, buffer, size);
   return ok;
 }

@@ -219,6 +219,7 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.className.substr(0, 24));
     sim::Reset();
+    InstallHook();
     HWND fg = sim::Window(c.className).Name("fg").Add();
     HWND target = sim::Window("Notepad").Name("target").Add();
     sim::SetForeground(fg);
@@ -234,10 +235,13 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
       EXPECT_EQ(sent[0], "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)");
       EXPECT_EQ(sent[1].rfind("AttachThreadInput(", 0), 0u) << sent[1];
     } else {
-      // Request path: the foreground window is asked, nothing is attached.
-      Roles roles;
-      roles.targetWindow = target;
-      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"};
+      // Request path: the foreground window is asked, and only the hook in
+      // its thread attaches, the target's thread to its own.
+      Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr),
+                  GetWindowThreadProcessId(target, nullptr), target};
+      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+                              "AttachThreadInput({target}, {fg}, 1)",
+                              "AttachThreadInput({target}, {fg}, 0)"};
       EXPECT_EQ(sent, Fill(expected, roles));
     }
   }
@@ -263,7 +267,8 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
         "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
@@ -275,7 +280,8 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        true,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "SetForegroundWindow(target)"}},
       // Request, target minimized: restored asynchronously and nothing else.
@@ -284,17 +290,21 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)"}},
-      // Request, attach refused: nothing after the attempt.
+      // Request, attach refused in the hook: the request changed nothing, so
+      // the host's thread tries once itself (its attach is refused too here).
       {"attach fails",
        false,
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
-        "AttachThreadInput({target}, {fg}, 1)"}},
+        "AttachThreadInput({target}, {fg}, 1)", "GetWindowThreadProcessId(fg)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)"}},
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -434,7 +444,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "SetForegroundWindow(target)"}},
       // Fallback after a timeout, target minimized: restored without waiting.
       {"hung, minimized target",
@@ -442,7 +453,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        true,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)", "SetForegroundWindow(target)"}},
       // Fallback after a refusal: the host's thread attaches to the foreground thread itself.
       {"refused",
@@ -450,7 +462,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
       // Fallback after a refusal, attach refused too: one plain try, no more.
@@ -459,7 +472,8 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+        "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)"}},
   };

@@ -50,6 +50,9 @@ class StartupTest : public ::testing::Test {
     psapiModule = nullptr;
     psapiEnumProcessModules = nullptr;
     psapiGetModuleFileNameExA = nullptr;
+    kernelModule = nullptr;
+    kernelIsWow64Process = nullptr;
+    kernelQueryFullProcessImageNameA = nullptr;
     std::memset(&Settings, 0, sizeof Settings);
     switchingActive = shiftDown = 0;
     selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
@@ -86,6 +89,9 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryA(\"PSAPI.DLL\")",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
+      "LoadLibraryA(\"KERNEL32.DLL\")",
+      "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
+      "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
       "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)",
@@ -103,7 +109,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       if (firstRead < 0) firstRead = i;
       lastRead = i;
     }
-    if (log[i].rfind("LoadLibraryA(", 0) == 0) library = i;
+    if (log[i].rfind("LoadLibraryA(", 0) == 0 && library < 0) library = i;
   }
   EXPECT_EQ(reads, 16);
   EXPECT_LT(created, firstRead);
@@ -115,7 +121,9 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 1);
+  EXPECT_EQ(sim::LoadedLibraries(), 2);  // PSAPI and KERNEL32
+  EXPECT_NE(kernelIsWow64Process, nullptr);
+  EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
   EXPECT_EQ(Settings.Icon.Size, 2);
   EXPECT_EQ(Settings.Window.Width, 300);
@@ -217,7 +225,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 1);
+  EXPECT_EQ(sim::LoadedLibraries(), 2);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -235,6 +243,7 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
 
   const std::vector<std::string> expected = {
       "FreeLibrary(PSAPI.DLL)",
+      "FreeLibrary(KERNEL32.DLL)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
       "UnhookWindowsHookEx(hook3)",
@@ -256,6 +265,9 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
   EXPECT_EQ(psapiModule, nullptr);
   EXPECT_EQ(psapiEnumProcessModules, nullptr);
   EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  EXPECT_EQ(kernelModule, nullptr);
+  EXPECT_EQ(kernelIsWow64Process, nullptr);
+  EXPECT_EQ(kernelQueryFullProcessImageNameA, nullptr);
   // The classes are gone: anyone may register them again.
   EXPECT_NE(RegisterForeignClass("Nuv"), 0);
   EXPECT_NE(RegisterForeignClass("NuvPV"), 0);
@@ -273,11 +285,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 1},
-      {"Init", 0, 3, true, 1},  // already running
+      {"Init", 1, 3, true, 2},  // PSAPI and KERNEL32
+      {"Init", 0, 3, true, 2},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 1},  // the classes went with the stop
+      {"Init", 1, 3, true, 2},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -422,16 +434,47 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     EXPECT_EQ(psapiModule != nullptr, c.library);
     EXPECT_EQ(psapiEnumProcessModules != nullptr, c.library && c.enumModules);
     EXPECT_EQ(psapiGetModuleFileNameExA != nullptr, c.library && c.moduleName);
-    if (!c.library) { EXPECT_TRUE(sim::LogOf({"GetProcAddress"}).empty()); }
+    if (!c.library) {
+      for (const std::string& line : sim::LogOf({"GetProcAddress"}))
+        EXPECT_EQ(line.find("PSAPI"), std::string::npos) << line;
+    }
     EXPECT_EQ(Hooks(), 3);
 
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
-    EXPECT_EQ(sim::LogOf({"FreeLibrary"}).size(), c.library ? 1u : 0u);
+    std::vector<std::string> freed = {"FreeLibrary(KERNEL32.DLL)"};
+    if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
+    EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);
     EXPECT_EQ(psapiModule, nullptr);
     EXPECT_EQ(psapiEnumProcessModules, nullptr);
     EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  }
+}
+
+// Systems before Vista (or XP SP2) lack one or both KERNEL32 functions: the
+// start goes on, the missing ones stay 0, and shut-down forgets them all.
+TEST_F(StartupTest, MissingProcessQueriesDoNotStopTheStart) {
+  const struct {
+    bool isWow64, queryImage;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.isWow64 << c.queryImage);
+    SetUp();
+    sim::SetKernelExports(c.isWow64, c.queryImage);
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_NE(kernelModule, nullptr);
+    EXPECT_EQ(kernelIsWow64Process != nullptr, c.isWow64);
+    EXPECT_EQ(kernelQueryFullProcessImageNameA != nullptr, c.queryImage);
+    EXPECT_EQ(Hooks(), 3);
+
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    EXPECT_EQ(sim::LoadedLibraries(), 0);
+    EXPECT_EQ(kernelModule, nullptr);
+    EXPECT_EQ(kernelIsWow64Process, nullptr);
+    EXPECT_EQ(kernelQueryFullProcessImageNameA, nullptr);
   }
 }
 

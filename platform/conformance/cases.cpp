@@ -706,6 +706,7 @@ int RunConformanceCases(void) {
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
   SynthesizedKeys();
+  RunWow64ConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

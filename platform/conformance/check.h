@@ -104,3 +104,5 @@ inline void RemoveTestFile(const char* path) {
 
 // Runs every case; returns the number of failed checks.
 int RunConformanceCases(void);
+// The cases of 64-bit Windows (wow64_cases.cpp), run by RunConformanceCases.
+void RunWow64ConformanceCases(void);

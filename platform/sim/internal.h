@@ -52,5 +52,22 @@ void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 
+// ---- 64-bit Windows (wow64.cpp) ----
+
+// Whether a process (a thread's process) is a native 64-bit one; 0 is none.
+bool Native64Process(DWORD process);
+bool Native64Thread(DWORD thread);
+// KERNEL32 as LoadLibraryA, FreeLibrary and GetProcAddress see it: each
+// returns false when the name or module is not KERNEL32's, and the caller
+// goes on with the other modules.
+bool LoadKernel(LPCSTR name, HMODULE* module);
+bool FreeKernel(HMODULE module, BOOL* result);
+bool KernelExport(HMODULE module, LPCSTR name, FARPROC* proc);
+int KernelLoads();  // LoadLibraryA("KERNEL32.DLL") calls not yet freed
+
+// Implemented by system.cpp: the process an OpenProcess handle stands for,
+// 0 when the handle is none.
+DWORD ProcessOfHandle(HANDLE handle);
+
 }  // namespace internal
 }  // namespace sim

@@ -64,9 +64,15 @@ LRESULT CallFrom(size_t position, int code, WPARAM wParam, LPARAM lParam) {
 LRESULT RunChain(int type, DWORD thread, int code, WPARAM wParam, LPARAM lParam,
                  const char* eventName) {
   Chain chain;
-  for (auto it = W().hooks.rbegin(); it != W().hooks.rend(); ++it)
-    if (it->type == type && (it->thread == 0 || it->thread == thread))
-      chain.hooks.push_back(it->handle);
+  for (auto it = W().hooks.rbegin(); it != W().hooks.rend(); ++it) {
+    if (it->type != type || (it->thread != 0 && it->thread != thread)) continue;
+    // A 32-bit hook module is never loaded into a 64-bit process, nor the
+    // other way round: such a thread's messages skip the hook.
+    if (type == WH_CALLWNDPROC &&
+        internal::Native64Thread(thread) != internal::Native64Thread(it->owner))
+      continue;
+    chain.hooks.push_back(it->handle);
+  }
   if (chain.hooks.empty()) return 0;
   chain.position = 0;
   chain.event = reinterpret_cast<const void*>(lParam);

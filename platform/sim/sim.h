@@ -44,6 +44,31 @@ void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNa
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
 int OpenProcessHandles();            // OpenProcess results not yet closed
 
+// ---- 64-bit Windows (WoW64) -------------------------------------------------
+
+// By default the desktop is a 32-bit Windows: IsWow64Process gives FALSE for
+// every process. SetWow64(true) makes it a 64-bit Windows on which the host
+// and every process of AddProcess are 32-bit ones under WoW64 (TRUE).
+// Add64BitProcess adds a native 64-bit process (IsWow64Process FALSE) and
+// makes the desktop a 64-bit one. On a 64-bit process's threads the 32-bit
+// call-window-procedure hooks do not run (the system never loads a 32-bit
+// module there), so a request sent to one of its windows is answered by the
+// window's procedure alone (for a builder window without Proc(), the default
+// answer, at once). EnumProcessModules on it fails with ERROR_PARTIAL_COPY,
+// as for every 32-bit caller; OpenProcess works as for any process.
+// LoadLibraryA("KERNEL32.DLL") (also "KERNEL32", any case) gives the module
+// that exports IsWow64Process and QueryFullProcessImageNameA, each of which a
+// test can take away (as on Windows before XP SP2 and Vista); FreeLibrary
+// releases it, LoadedLibraries() counts it. Both functions accept an
+// OpenProcess handle or the current-process pseudo handle (HANDLE)-1, logged
+// as currentProcess. QueryFullProcessImageNameA models flags 0 only: it
+// copies the executable's path and sets *size to its length, or fails with
+// ERROR_INSUFFICIENT_BUFFER, writing nothing, when *size has no room for the
+// path and its NUL; it is logged with *size as given.
+void SetWow64(bool wow64);
+DWORD Add64BitProcess(const std::string& exePath, bool openable = true);
+void SetKernelExports(bool isWow64Process, bool queryFullProcessImageName);
+
 // ---- Windows ---------------------------------------------------------------
 
 HICON NewIcon(const std::string& name); // a distinct icon handle, named in the log

@@ -78,6 +78,11 @@ void CreateThread(DWORD thread, DWORD process) { W().threads[thread].process = p
 
 }  // namespace state
 
+DWORD internal::ProcessOfHandle(HANDLE handle) {
+  auto it = ProcessHandles().find(handle);
+  return it == ProcessHandles().end() ? 0 : it->second;
+}
+
 DWORD HostProcess() { return W().hostProcess; }
 DWORD HostThread() { return W().hostThread; }
 HINSTANCE PluginModule() { return W().pluginModule; }
@@ -111,7 +116,7 @@ void SetPsapi(bool library, bool enumProcessModules, bool getModuleFileNameEx) {
   P().moduleName = getModuleFileNameEx;
 }
 
-int LoadedLibraries() { return P().loaded; }
+int LoadedLibraries() { return P().loaded + internal::KernelLoads(); }
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 void SetScreen(int width, int height) {
@@ -166,6 +171,8 @@ BOOL CloseHandle(HANDLE handle) {
 
 HMODULE LoadLibraryA(LPCSTR name) {
   LogCall("LoadLibraryA", {Str(name)});
+  HMODULE kernel = nullptr;
+  if (sim::internal::LoadKernel(name, &kernel)) return kernel;
   // Only PSAPI exists; the name is matched without case, ".DLL" optional.
   if (!name || !sim::P().library ||
       (strcasecmp(name, "PSAPI.DLL") != 0 && strcasecmp(name, "PSAPI") != 0)) {
@@ -180,6 +187,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   uintptr_t ordinal = reinterpret_cast<uintptr_t>(name);
   LogCall("GetProcAddress",
           {Arg(module), ordinal < 0x10000 ? Arg(static_cast<long long>(ordinal)) : Str(name)});
+  FARPROC kernelExport = nullptr;
+  if (sim::internal::KernelExport(module, name, &kernelExport)) return kernelExport;
   if (!module || module != sim::P().module || sim::P().loaded == 0 || ordinal < 0x10000) {
     SetLastError(127);  // ERROR_PROC_NOT_FOUND
     return nullptr;
@@ -195,6 +204,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   LogCall("FreeLibrary", {Arg(module)});
+  BOOL freed = FALSE;
+  if (sim::internal::FreeKernel(module, &freed)) return freed;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
   return TRUE;
@@ -205,6 +216,11 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
   auto it = sim::ProcessHandles().find(process);
   if (it == sim::ProcessHandles().end()) {
     SetLastError(6);
+    return FALSE;
+  }
+  // A 32-bit caller cannot read a 64-bit process's module list.
+  if (sim::internal::Native64Process(it->second)) {
+    SetLastError(ERROR_PARTIAL_COPY);
     return FALSE;
   }
   // Only the executable is modelled: it is the first module of every process.

@@ -38,6 +38,8 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef BOOL* PBOOL;
+typedef DWORD* PDWORD;
 typedef void* HANDLE;
 
 DECLARE_HANDLE(HWND);
@@ -278,6 +280,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Processes and memory.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
@@ -290,6 +293,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_PARTIAL_COPY 299L
+#define ERROR_NOACCESS 998L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
@@ -565,6 +570,13 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 // returns; declared here so that the simulated desktop can hand out their addresses.
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size);
+
+// KERNEL32 functions of Windows XP SP2 and Vista, reached only through
+// GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
+// here so that the simulated desktop can hand out their addresses. Both take
+// the current-process pseudo handle, (HANDLE)-1, as Windows does.
+BOOL IsWow64Process(HANDLE process, PBOOL wow64);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
 
 // ---- Synthesized input (platform/sim/input.cpp) ----
 

@@ -14,12 +14,17 @@
 
 namespace {
 
-// PSAPI as start-up loads it, with nothing left from an earlier desktop.
+// PSAPI and the KERNEL32 queries as start-up loads them, with nothing left
+// from an earlier desktop.
 void FreshPsapi() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
   LoadPsapi();
+  kernelModule = 0;
+  kernelIsWow64Process = 0;
+  kernelQueryFullProcessImageNameA = 0;
+  LoadProcessQueries();
 }
 
 std::vector<HWND> Listed() {
@@ -74,6 +79,7 @@ class TaskListTest : public ::testing::Test {
   }
   void TearDown() override {
     UnloadPsapi();
+    UnloadProcessQueries();
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -283,34 +289,43 @@ TEST_F(TaskListTest, ClassNameMustBeExactlyTheDialogClass) {
   }
 }
 
+// Where PSAPI fails, the path comes from QueryFullProcessImageNameA; only
+// without both (or for a process that cannot be opened at all) it stays empty.
 TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   struct Case {
     const char* what;
-    bool library, enumModules, fileName, openable;
+    bool library, enumModules, fileName, openable, queryImage;
   };
   const Case cases[] = {
-      {"all there", true, true, true, true},
-      {"no PSAPI", false, true, true, true},
-      {"no EnumProcessModules", true, false, true, true},
-      {"no GetModuleFileNameExA", true, true, false, true},
-      {"process cannot be opened", true, true, true, false},
+      {"all there", true, true, true, true, true},
+      {"PSAPI alone", true, true, true, true, false},
+      {"no PSAPI", false, true, true, true, false},
+      {"no EnumProcessModules", true, false, true, true, false},
+      {"no GetModuleFileNameExA", true, true, false, true, false},
+      {"process cannot be opened", true, true, true, false, false},
+      {"no PSAPI, image name", false, true, true, true, true},
+      {"no EnumProcessModules, image name", true, false, true, true, true},
+      {"no GetModuleFileNameExA, image name", true, true, false, true, true},
+      {"process cannot be opened, image name", true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::Reset();
     ClearAllTables();
     sim::SetPsapi(c.library, c.enumModules, c.fileName);
+    sim::SetKernelExports(true, c.queryImage);
     FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
     sim::Window("App").Title("Viewer").Process(process).Add();
     sim::Window("App").Title("Good").Process(good).Add();
     ASSERT_EQ(BuildTaskList(), 2);
-    bool all = c.library && c.enumModules && c.fileName;
-    EXPECT_STREQ(TaskList[0].modulePath, all && c.openable ? "C:\\Apps\\Viewer.exe" : "");
-    EXPECT_STREQ(TaskList[1].modulePath, all ? "C:\\Apps\\Good.exe" : "");
+    bool found = (c.library && c.enumModules && c.fileName) || c.queryImage;
+    EXPECT_STREQ(TaskList[0].modulePath, found && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    EXPECT_STREQ(TaskList[1].modulePath, found ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadPsapi();
+    UnloadProcessQueries();
   }
 }
 
