@@ -328,6 +328,10 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
     EXPECT_EQ(sim::ForegroundLockTimeout(), 12345u);
     EXPECT_FALSE(sim::Attached(roles.target, roles.foreground));
     EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
+    // The asynchronous restore waits for the target's thread.
+    EXPECT_EQ(sim::QueuedShowCommands(t), c.minimized ? std::vector<int>{SW_RESTORE}
+                                                      : std::vector<int>{});
+    sim::PumpThread(roles.target);
     EXPECT_FALSE(IsIconic(t));
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
@@ -503,6 +507,10 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
     EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
     EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
+    // The asynchronous restore waits for the target's thread.
+    EXPECT_EQ(sim::QueuedShowCommands(t), c.minimized ? std::vector<int>{SW_RESTORE}
+                                                      : std::vector<int>{});
+    sim::PumpThread(GetWindowThreadProcessId(t, nullptr));
     EXPECT_FALSE(IsIconic(t));
   }
 }

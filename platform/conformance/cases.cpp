@@ -28,6 +28,7 @@ int paintValidates = 1;
 // What the procedure saw of WM_PRINT and WM_PRINTCLIENT. On WM_PRINTCLIENT it
 // draws its client area into the DC given, filled with the highlight colour.
 int printCount = 0;
+DWORD printFlags = 0;
 int printClientCount = 0;
 HDC printClientDC = NULL;
 
@@ -40,7 +41,10 @@ LRESULT CALLBACK CaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (window == paintWatched) ++paintCount;
     return 0;
   }
-  if (message == WM_PRINT && window == paintWatched) ++printCount;
+  if (message == WM_PRINT && window == paintWatched) {
+    ++printCount;
+    printFlags = (DWORD)lParam;
+  }
   if (message == WM_PRINTCLIENT && window == paintWatched) {
     ++printClientCount;
     printClientDC = (HDC)wParam;
@@ -685,6 +689,425 @@ void HiddenWindowIsNotPainted() {
   }
 }
 
+// A size change invalidates a window whose class has CS_HREDRAW | CS_VREDRAW
+// (CS_HREDRAW for the width, CS_VREDRAW for the height); a window of a class
+// without them is invalidated only where it grows. The same geometry again,
+// also with SWP_SHOWWINDOW and HWND_TOPMOST on a shown topmost window, and a
+// move alone paint nothing.
+struct GeometryCase {
+  const char* name;
+  int redrawClass;
+  HWND insertAfter;  // HWND_TOP: SWP_NOZORDER
+  int x, y, cx, cy;
+  UINT flags;
+  int paints;
+};
+
+void SizeChangeInvalidates() {
+  const int left = 10, top = 10, width = 120, height = 80;
+  const GeometryCase cases[] = {
+      {"same geometry", 1, HWND_TOP, left, top, width, height, 0, 0},
+      {"same geometry, shown topmost again", 1, HWND_TOPMOST, left, top, width, height,
+       SWP_SHOWWINDOW, 0},
+      {"moved", 1, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"moved, SWP_NOSIZE", 1, HWND_TOP, left + 40, top + 30, 0, 0, SWP_NOSIZE, 0},
+      {"moved, plain class", 0, HWND_TOP, left + 40, top + 30, width, height, 0, 0},
+      {"wider", 1, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"narrower", 1, HWND_TOP, left, top, width - 40, height, 0, 1},
+      {"taller", 1, HWND_TOP, left, top, width, height + 40, 0, 1},
+      {"shorter", 1, HWND_TOP, left, top, width, height - 40, 0, 1},
+      {"moved and sized", 1, HWND_TOPMOST, left + 5, top + 5, width + 20, height + 20,
+       SWP_SHOWWINDOW, 1},
+      {"narrower, plain class", 0, HWND_TOP, left, top, width - 40, height, 0, 0},
+      {"shorter, plain class", 0, HWND_TOP, left, top, width, height - 40, 0, 0},
+      {"wider, plain class", 0, HWND_TOP, left, top, width + 40, height, 0, 1},
+      {"taller, plain class", 0, HWND_TOP, left, top, width, height + 40, 0, 1},
+  };
+  for (unsigned i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const GeometryCase& c = cases[i];
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST,
+                                  c.redrawClass ? kRedrawClassName : kClassName, c.name, WS_POPUP,
+                                  left, top, width, height, NULL, NULL, CaseInstance(), NULL);
+    CHECK(window != NULL, "%s: creation failed", c.name);
+    if (!window) continue;
+    paintWatched = window;
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    PumpWindow(window);
+    paintCount = 0;
+    UINT flags = c.flags | SWP_NOACTIVATE;
+    if (c.insertAfter == HWND_TOP) flags |= SWP_NOZORDER;
+    CHECK(SetWindowPos(window, c.insertAfter, c.x, c.y, c.cx, c.cy, flags), "%s: SetWindowPos failed",
+          c.name);
+    UpdateWindow(window);
+    PumpWindow(window);
+    CHECK(paintCount == c.paints, "%s: %d paints, expected %d", c.name, paintCount, c.paints);
+    paintWatched = NULL;
+    DestroyWindow(window);
+  }
+}
+
+// Retrieves WM_PAINT of the window up to `times` times, dispatching each;
+// gives how many there were.
+int RetrievePaints(HWND window, int times) {
+  int count = 0;
+  MSG msg;
+  for (int i = 0; i < times; ++i) {
+    if (!PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) break;
+    DispatchMessageA(&msg);
+    ++count;
+  }
+  return count;
+}
+
+// A WM_PAINT that neither paints (BeginPaint/EndPaint) nor validates leaves
+// the window invalid: UpdateWindow sends it once and returns, and every
+// message retrieval gives WM_PAINT again. ValidateRect with no rectangle, or
+// with the whole client area, ends it; with a part of it, it does not.
+// DefWindowProcA validates.
+void UnvalidatedPaintRepeats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "repeats");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  PumpWindow(window);
+  paintWatched = window;
+  paintValidates = 0;
+  paintCount = 0;
+  InvalidateRect(window, NULL, FALSE);
+  UpdateWindow(window);
+  CHECK_INT(1, paintCount);
+  CHECK_INT(5, RetrievePaints(window, 5));
+  CHECK_INT(6, paintCount);
+
+  RECT part = {0, 0, 10, 10};
+  CHECK(ValidateRect(window, &part), "ValidateRect of a part failed");
+  CHECK_INT(1, RetrievePaints(window, 1));
+  CHECK(ValidateRect(window, NULL), "ValidateRect failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  RECT client;
+  GetClientRect(window, &client);
+  CHECK(ValidateRect(window, &client), "ValidateRect of the client area failed");
+  CHECK_INT(0, RetrievePaints(window, 1));
+
+  InvalidateRect(window, NULL, FALSE);
+  MSG msg;
+  CHECK(PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE), "no WM_PAINT");
+  DefWindowProcA(window, WM_PAINT, 0, 0);
+  CHECK_INT(0, RetrievePaints(window, 1));
+  paintValidates = 1;
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
+// ---- Bitmap formats -------------------------------------------------------------
+
+// Gives the bitmap's width, height and bits per pixel through GetObjectA.
+bool BitmapFormat(HGDIOBJ bitmap, int* width, int* height, int* bits) {
+  BITMAP bm;
+  memset(&bm, 0, sizeof(bm));
+  if (GetObjectA(bitmap, sizeof(bm), &bm) != (int)sizeof(bm)) return false;
+  *width = (int)bm.bmWidth;
+  *height = (int)bm.bmHeight;
+  *bits = (int)bm.bmBitsPixel * (int)bm.bmPlanes;
+  return true;
+}
+
+// CreateCompatibleBitmap makes a bitmap of the DC's format: on the screen's
+// DC or a window's, the display's colour depth; on a memory DC, the format of
+// the bitmap selected into it, which for a new memory DC is its 1x1
+// monochrome one. A colour bitmap for a memory DC is made from the DC the
+// memory DC was made from. Width or height 0 gives the 1x1 monochrome bitmap.
+void CompatibleBitmapFormats() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "bitmaps");
+  HDC screen = GetDC(NULL);
+  HDC windowDC = window ? GetDC(window) : NULL;
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  CHECK(window && screen && windowDC && memory, "setup failed");
+  if (!window || !screen || !windowDC || !memory) return;
+  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  CHECK(depth >= 15, "display depth %d", depth);
+  CHECK_INT(depth, GetDeviceCaps(memory, BITSPIXEL) * GetDeviceCaps(memory, PLANES));
+
+  struct {
+    const char* name;
+    HDC dc;
+    int cx, cy;
+    int bits;
+  } cases[] = {
+      {"screen DC", screen, 16, 8, depth},
+      {"window DC", windowDC, 16, 8, depth},
+      {"new memory DC", memory, 16, 8, 1},
+  };
+  HBITMAP made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i] = CreateCompatibleBitmap(cases[i].dc, cases[i].cx, cases[i].cy);
+    int width = 0, height = 0, bits = 0;
+    CHECK(made[i] && BitmapFormat(made[i], &width, &height, &bits), "%s: no bitmap",
+          cases[i].name);
+    CHECK(width == cases[i].cx && height == cases[i].cy && bits == cases[i].bits,
+          "%s: %dx%d with %d bits, expected %dx%d with %d", cases[i].name, width, height, bits,
+          cases[i].cx, cases[i].cy, cases[i].bits);
+  }
+
+  // The memory DC's own bitmap, and a bitmap for it once a colour one is in it.
+  HGDIOBJ initial = SelectObject(memory, made[0]);
+  int width = 0, height = 0, bits = 0;
+  CHECK(initial && BitmapFormat(initial, &width, &height, &bits), "no initial bitmap");
+  CHECK(width == 1 && height == 1 && bits == 1, "initial bitmap %dx%d with %d bits", width,
+        height, bits);
+  HBITMAP colour = CreateCompatibleBitmap(memory, 4, 4);
+  CHECK(colour && BitmapFormat(colour, &width, &height, &bits) && bits == depth,
+        "with a colour bitmap selected: %d bits", bits);
+  SelectObject(memory, initial);
+
+  HBITMAP empty = CreateCompatibleBitmap(screen, 0, 0);
+  CHECK(empty && BitmapFormat(empty, &width, &height, &bits), "no bitmap for 0x0");
+  CHECK(width == 1 && height == 1 && bits == 1, "0x0 gives %dx%d with %d bits", width, height,
+        bits);
+  CHECK(empty == CreateCompatibleBitmap(screen, 0, 5), "0x0 and 0x5 give two bitmaps");
+
+  DeleteObject(colour);
+  for (int i = 0; i < 3; ++i) DeleteObject(made[i]);
+  DeleteDC(memory);
+  ReleaseDC(window, windowDC);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
+// ---- A window of another thread ---------------------------------------------------
+
+// A second thread of the process that does nothing, not even retrieve its
+// messages, except the steps it is given one at a time: between two steps it
+// is a thread that does not answer.
+typedef void (*ThreadStep)(void);
+
+#ifdef _WIN32
+HANDLE otherThread = NULL;
+HANDLE stepReady = NULL;
+HANDLE stepDone = NULL;
+ThreadStep volatile otherStep = NULL;
+
+DWORD WINAPI OtherThreadMain(LPVOID) {
+  for (;;) {
+    WaitForSingleObject(stepReady, INFINITE);
+    ThreadStep step = otherStep;
+    if (!step) return 0;
+    step();
+    SetEvent(stepDone);
+  }
+}
+#else
+DWORD otherThreadId = 0;
+#endif
+
+bool StartOtherThread() {
+#ifdef _WIN32
+  stepReady = CreateEventA(NULL, FALSE, FALSE, NULL);
+  stepDone = CreateEventA(NULL, FALSE, FALSE, NULL);
+  if (!stepReady || !stepDone) return false;
+  otherThread = CreateThread(NULL, 0, OtherThreadMain, NULL, 0, NULL);
+  return otherThread != NULL;
+#else
+  otherThreadId = sim::AddThread(sim::HostProcess());
+  return true;
+#endif
+}
+
+// Runs the step on the other thread and waits (at most 5 s) until it is done.
+bool RunOnOtherThread(ThreadStep step) {
+#ifdef _WIN32
+  otherStep = step;
+  SetEvent(stepReady);
+  return WaitForSingleObject(stepDone, 5000) == WAIT_OBJECT_0;
+#else
+  DWORD me = GetCurrentThreadId();
+  sim::SetCurrentThread(otherThreadId);
+  step();
+  sim::SetCurrentThread(me);
+  return true;
+#endif
+}
+
+void StopOtherThread() {
+#ifdef _WIN32
+  otherStep = NULL;
+  SetEvent(stepReady);
+  WaitForSingleObject(otherThread, 5000);
+  CloseHandle(otherThread);
+  CloseHandle(stepReady);
+  CloseHandle(stepDone);
+  otherThread = stepReady = stepDone = NULL;
+#endif
+}
+
+HWND otherWindow = NULL;
+
+void CreateOtherWindow() {
+  otherWindow = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "other");
+}
+
+void RetrieveOtherMessages() {
+  MSG msg;
+  for (int i = 0; i < 64 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
+void DestroyOtherWindow() { DestroyWindow(otherWindow); }
+
+// ShowWindowAsync on a window of another thread returns before the window
+// changes: the command is carried out by the window's thread when it next
+// retrieves messages, and not while it does not. (Wine carries it out at once
+// for a window of the calling thread; Windows posts it to the window's
+// thread whichever thread calls, and so does the simulated desktop.)
+void ShowWindowAsyncLeavesItToTheWindowsThread() {
+  CHECK(StartOtherThread(), "no second thread");
+  CHECK(RunOnOtherThread(CreateOtherWindow), "the second thread did not answer");
+  CHECK(otherWindow != NULL, "creation failed");
+  if (!otherWindow) return;
+  const struct {
+    int command;
+    int visibleAfter;
+  } steps[] = {{SW_SHOWNA, 1}, {SW_HIDE, 0}, {SW_SHOWNOACTIVATE, 1}};
+  for (unsigned i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    int before = IsWindowVisible(otherWindow) ? 1 : 0;
+    CHECK(ShowWindowAsync(otherWindow, steps[i].command), "ShowWindowAsync %d failed",
+          steps[i].command);
+    Sleep(50);
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == before,
+          "command %d carried out before the window's thread retrieved messages",
+          steps[i].command);
+    CHECK(RunOnOtherThread(RetrieveOtherMessages), "the second thread did not answer");
+    CHECK((IsWindowVisible(otherWindow) ? 1 : 0) == steps[i].visibleAfter,
+          "command %d not carried out by the window's thread", steps[i].command);
+  }
+  RunOnOtherThread(DestroyOtherWindow);
+  CHECK(!IsWindow(otherWindow), "not destroyed");
+  otherWindow = NULL;
+  StopOtherThread();
+}
+
+// ---- What the switcher's list and preview rely on -------------------------------
+
+// A timer fires again every period until KillTimer; after KillTimer no
+// WM_TIMER comes. Real time: period 200 ms, wide margins.
+void TimerRepeatsUntilKilled() {
+  HWND window = CreateCaseWindow(0, WS_POPUP, NULL, "repeating timer");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  DWORD start = GetTickCount();
+  CHECK(SetTimer(window, 9, 200, NULL) != 0, "SetTimer failed");
+  UINT_PTR id = 0;
+  DWORD first = WaitForTimer(window, start, 3000, &id);
+  CHECK(first != 0 && id == 9, "no first WM_TIMER");
+  DWORD second = first ? WaitForTimer(window, first, 3000, &id) : 0;
+  CHECK(second != 0 && id == 9, "no second WM_TIMER");
+  if (first && second)
+    CHECK(second - first >= 150, "second WM_TIMER %u ms after the first",
+          (unsigned)(second - first));
+  CHECK(KillTimer(window, 9), "KillTimer failed");
+  DWORD after = GetTickCount();
+  DWORD late = WaitForTimer(window, after, 500, &id);
+  CHECK(late == 0, "WM_TIMER %u ms after KillTimer", (unsigned)(late - after));
+  CHECK(!KillTimer(window, 9), "KillTimer of a killed timer succeeded");
+  DestroyWindow(window);
+}
+
+// One deferred batch moves, sizes and shows a hidden popup with
+// SWP_SHOWWINDOW | SWP_NOACTIVATE and HWND_TOPMOST: it is visible where the
+// batch put it, topmost, painted at the next UpdateWindow, and the foreground
+// does not change. A later batch moves and sizes it and keeps it topmost;
+// one with SWP_HIDEWINDOW hides it.
+void DeferredBatchShowsWithoutActivating() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "deferred");
+  CHECK(window != NULL, "creation failed");
+  if (!window) return;
+  paintWatched = window;
+  paintCount = 0;
+  HWND foreground = GetForegroundWindow();
+  const struct {
+    int x, y, cx, cy;
+    UINT flags;
+    int visible;
+    int paints;  // in all, after the batch and UpdateWindow
+  } batches[] = {
+      {40, 50, 160, 90, SWP_SHOWWINDOW, 1, 1},
+      {60, 70, 200, 100, 0, 1, 2},
+      {60, 70, 200, 100, SWP_HIDEWINDOW, 0, 2},
+  };
+  for (int i = 0; i < 3; ++i) {
+    HDWP batch = BeginDeferWindowPos(1);
+    CHECK(batch != NULL, "batch %d: BeginDeferWindowPos failed", i);
+    if (!batch) break;
+    batch = DeferWindowPos(batch, window, HWND_TOPMOST, batches[i].x, batches[i].y, batches[i].cx,
+                           batches[i].cy, batches[i].flags | SWP_NOACTIVATE);
+    CHECK(batch != NULL, "batch %d: DeferWindowPos failed", i);
+    if (!batch) break;
+    CHECK(EndDeferWindowPos(batch), "batch %d: EndDeferWindowPos failed", i);
+    UpdateWindow(window);
+    CHECK((IsWindowVisible(window) ? 1 : 0) == batches[i].visible, "batch %d: visible %d", i,
+          IsWindowVisible(window) ? 1 : 0);
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    CHECK(rect.left == batches[i].x && rect.top == batches[i].y &&
+              rect.right == batches[i].x + batches[i].cx &&
+              rect.bottom == batches[i].y + batches[i].cy,
+          "batch %d: at {%d, %d, %d, %d}", i, (int)rect.left, (int)rect.top, (int)rect.right,
+          (int)rect.bottom);
+    CHECK((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "batch %d: not topmost", i);
+    CHECK(GetForegroundWindow() == foreground, "batch %d: the foreground changed", i);
+    CHECK(paintCount == batches[i].paints, "batch %d: %d paints, expected %d", i, paintCount,
+          batches[i].paints);
+  }
+  paintWatched = NULL;
+  DestroyWindow(window);
+}
+
+// PrintWindow into a memory DC sends the window WM_PRINT (PRF_CLIENT, and
+// PRF_NONCLIENT unless PW_CLIENTONLY); DefWindowProcA's WM_PRINT sends
+// WM_PRINTCLIENT with the same DC, so a window of the process that answers
+// WM_PRINTCLIENT draws itself into the caller's bitmap.
+void PrintWindowAsksTheWindowToDraw() {
+  HWND window = CreateCaseWindow(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, NULL, "printed");
+  HDC screen = GetDC(NULL);
+  HDC memory = screen ? CreateCompatibleDC(screen) : NULL;
+  HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, 120, 80) : NULL;
+  CHECK(window && screen && memory && bitmap, "setup failed");
+  if (!window || !screen || !memory || !bitmap) return;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const UINT flags[] = {0, PW_CLIENTONLY};
+  for (int i = 0; i < 2; ++i) {
+    paintWatched = window;
+    printCount = printClientCount = 0;
+    printFlags = 0;
+    printClientDC = NULL;
+    CHECK(PrintWindow(window, memory, flags[i]), "flags %u: PrintWindow failed", flags[i]);
+    CHECK(printCount == 1 && printClientCount == 1, "flags %u: %d WM_PRINT, %d WM_PRINTCLIENT",
+          flags[i], printCount, printClientCount);
+    CHECK(printClientDC == memory, "flags %u: WM_PRINTCLIENT with another DC", flags[i]);
+    CHECK((printFlags & PRF_CLIENT) != 0, "flags %u: WM_PRINT flags %#x", flags[i],
+          (unsigned)printFlags);
+    CHECK(((printFlags & PRF_NONCLIENT) != 0) == (flags[i] == 0), "flags %u: WM_PRINT flags %#x",
+          flags[i], (unsigned)printFlags);
+#ifdef _WIN32
+    COLORREF pixel = GetPixel(memory, 60, 40);
+    CHECK(pixel == GetSysColor(COLOR_HIGHLIGHT), "flags %u: pixel %#x, highlight %#x", flags[i],
+          (unsigned)pixel, (unsigned)GetSysColor(COLOR_HIGHLIGHT));
+    SetPixel(memory, 60, 40, RGB(0, 0, 0));
+#endif
+  }
+  paintWatched = NULL;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(NULL, screen);
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -705,6 +1128,13 @@ int RunConformanceCases(void) {
   ModuleFileNameTruncation();
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
+  SizeChangeInvalidates();
+  CompatibleBitmapFormats();
+  UnvalidatedPaintRepeats();
+  ShowWindowAsyncLeavesItToTheWindowsThread();
+  TimerRepeatsUntilKilled();
+  DeferredBatchShowsWithoutActivating();
+  PrintWindowAsksTheWindowToDraw();
   SynthesizedKeys();
   RunWow64ConformanceCases();
   UnregisterCaseClass();

@@ -22,6 +22,7 @@ struct Object {
   bool deleted;
   int width, height;   // bitmaps
   HDC selectedInto;    // bitmaps: the memory DC holding it, if any
+  int bits;            // bitmaps: bits per pixel
 };
 
 enum class DcKind { Paint, Client, Window, Memory };
@@ -55,6 +56,7 @@ Gdi& State() {
 }
 
 const int kColorCount = 31;
+const int kDisplayBits = 32;  // the display's colour depth
 
 COLORREF DefaultSysColor(int index) {
   switch (index) {
@@ -81,7 +83,7 @@ std::string SysBrushName(int index) {
 
 HGDIOBJ NewObject(Kind kind, bool stock, const std::string& name) {
   HGDIOBJ handle = internal::NewHandle();
-  State().objects[handle] = {kind, stock, false, 0, 0, nullptr};
+  State().objects[handle] = {kind, stock, false, 0, 0, nullptr, 0};
   internal::SetName(handle, name);
   if (!stock) ++State().liveObjects;
   return handle;
@@ -100,6 +102,9 @@ void ResetGdi() {
   gdi.stockPen = NewObject(Kind::Pen, true, "blackPen");
   gdi.stockBrush = NewObject(Kind::Brush, true, "whiteBrush");
   gdi.stockBitmap = NewObject(Kind::Bitmap, true, "stockBitmap");
+  gdi.objects[gdi.stockBitmap].width = 1;  // a memory DC's first bitmap: 1x1 monochrome
+  gdi.objects[gdi.stockBitmap].height = 1;
+  gdi.objects[gdi.stockBitmap].bits = 1;
 }
 
 internal::ResetHook resetGdi(ResetGdi);
@@ -224,6 +229,12 @@ const std::vector<Drawing>& Drawings() { return State().drawings; }
 
 void SetSysColor(int index, COLORREF color) { State().sysColors[index] = color; }
 
+int BitmapBits(HBITMAP bitmap) {
+  auto it = State().objects.find(bitmap);
+  if (it == State().objects.end() || it->second.kind != Kind::Bitmap || it->second.deleted) return 0;
+  return it->second.bits;
+}
+
 bool BitmapSize(HBITMAP bitmap, int* width, int* height) {
   auto it = State().objects.find(bitmap);
   if (it == State().objects.end() || it->second.kind != Kind::Bitmap || it->second.deleted)
@@ -332,10 +343,21 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy) {
   LogCall("CreateCompatibleBitmap", {Arg(dc), Arg(cx), Arg(cy)});
   if (sim::Failing("CreateCompatibleBitmap")) return nullptr;
-  if (!sim::LiveDc(dc, "CreateCompatibleBitmap") || cx < 0 || cy < 0) return nullptr;
+  sim::Dc* state = sim::LiveDc(dc, "CreateCompatibleBitmap");
+  if (!state || cx < 0 || cy < 0) return nullptr;
+  // No width or no height: the system's 1x1 monochrome bitmap.
+  if (cx == 0 || cy == 0) return static_cast<HBITMAP>(sim::State().stockBitmap);
+  // The format of the DC: the display's, or for a memory DC that of the
+  // bitmap selected into it (a new memory DC's is monochrome).
+  int bits = sim::kDisplayBits;
+  if (state->kind == sim::DcKind::Memory) {
+    auto selected = sim::State().objects.find(state->bitmap);
+    bits = selected != sim::State().objects.end() ? selected->second.bits : 1;
+  }
   HGDIOBJ bitmap = sim::NewObject(sim::Kind::Bitmap, false, sim::Numbered("bitmap"));
   sim::State().objects[bitmap].width = cx;
   sim::State().objects[bitmap].height = cy;
+  sim::State().objects[bitmap].bits = bits;
   return static_cast<HBITMAP>(bitmap);
 }
 
@@ -491,6 +513,7 @@ BOOL PrintWindow(HWND window, HDC dc, UINT flags) {
     sim::internal::CountUnboundedWait();
     return FALSE;
   }
+  sim::internal::SendPrint(window, dc, flags);
   return state->bitmap != nullptr;
 }
 
@@ -501,4 +524,34 @@ BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy,
                               Arg(sy), Arg(scx), Arg(scy), Arg((long long)rop)});
   if (!sim::LiveDc(src, "StretchBlt")) return FALSE;
   return state != nullptr;
+}
+
+// ---- Formats -----------------------------------------------------------------
+
+int GetObjectA(HANDLE object, int size, LPVOID buffer) {
+  LogCall("GetObjectA", {Arg(object), Arg(size)});
+  auto it = sim::State().objects.find(object);
+  if (it == sim::State().objects.end() || it->second.deleted) return 0;
+  const sim::Object& o = it->second;
+  if (o.kind != sim::Kind::Bitmap) return 0;  // only bitmaps are described
+  if (!buffer) return (int)sizeof(BITMAP);
+  if (size < (int)sizeof(BITMAP)) return 0;
+  BITMAP bm;
+  std::memset(&bm, 0, sizeof(bm));
+  bm.bmWidth = o.width;
+  bm.bmHeight = o.height;
+  bm.bmWidthBytes = ((o.width * o.bits + 15) / 16) * 2;  // rows are word-aligned
+  bm.bmPlanes = 1;
+  bm.bmBitsPixel = (WORD)o.bits;
+  std::memcpy(buffer, &bm, sizeof(bm));
+  return (int)sizeof(BITMAP);
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  LogCall("GetDeviceCaps", {Arg(dc), Arg(index)});
+  if (!sim::LiveDc(dc, "GetDeviceCaps")) return 0;
+  // Every DC, memory DCs included, describes the display.
+  if (index == BITSPIXEL) return sim::kDisplayBits;
+  if (index == PLANES) return 1;
+  return 0;
 }

@@ -39,6 +39,8 @@ struct ResetHook {
 
 // Implemented by the window part.
 bool WindowExists(HWND window);
+// PrintWindow's request: WM_PRINT to the window, sent on its thread.
+void SendPrint(HWND window, HDC dc, UINT printWindowFlags);
 bool WindowRect(HWND window, RECT* rect);   // false when the window does not exist
 bool IsInvalid(HWND window);                // has an update region
 void Validate(HWND window);                 // BeginPaint/EndPaint empty it

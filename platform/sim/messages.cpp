@@ -102,9 +102,11 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 
 // The next message of a thread's queue, in the order the real queue yields
 // them: posted messages, WM_QUIT, WM_PAINT for an invalid window, then
-// WM_TIMER for a due timer. WM_PAINT stays until the window is validated.
+// WM_TIMER for a due timer. WM_PAINT stays until the window is validated
+// (BeginPaint, ValidateRect, DefWindowProcA), up to the paint spin bound.
 bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
                  bool takeQuit) {
+  state::CarryOutShowCommands(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -117,11 +119,17 @@ bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filte
     if (remove) t.quit = false;
     return true;
   }
-  for (HWND h : W().invalid) {
+  for (size_t i = 0; i < W().invalid.size();) {
+    HWND h = W().invalid[i];
     Win* w = Find(h);
-    if (!w || w->thread != thread || !state::Drawable(*w)) continue;
     MSG m{h, WM_PAINT, 0, 0, W().now, {0, 0}};
-    if (!Matches(m, window, filterMin, filterMax)) continue;
+    if (!w || w->thread != thread || !state::Drawable(*w) ||
+        !Matches(m, window, filterMin, filterMax)) {
+      ++i;
+      continue;
+    }
+    // A window never validated is stopped (a paint spin): it leaves the list.
+    if (remove && !state::PaintRetrieved(*w)) continue;
     *msg = m;
     return true;
   }
@@ -222,6 +230,8 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINT:
+      return DefaultPrint(w, wParam, lParam);
     case WM_CLOSE: {
       HWND h = w.handle;
       ForegroundGone(h);
@@ -276,10 +286,6 @@ int Pump() {
   while (NextMessage(thread, &msg, nullptr, 0, 0, true, false)) {
     Dispatch(msg);
     ++count;
-    // A procedure that does not validate on WM_PAINT would be painted for
-    // ever; the real DefWindowProcA validates, so do it here.
-    if (msg.message == WM_PAINT)
-      if (Win* w = Find(msg.hwnd)) state::SetInvalid(*w, false);
   }
   return count;
 }

@@ -139,12 +139,21 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // window passes the foreground to the highest visible, enabled, unowned,
 // non-minimized window, or to none. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
-// ShowWindowAsync acts at once, except on a hung window, where nothing happens.
+// ShowWindowAsync only queues its command for the window's thread, whichever
+// thread calls (Wine acts at once for the caller's own window; Windows posts
+// it): the window changes when its thread next retrieves messages (Pump,
+// PeekMessageA, GetMessageA on that thread; PumpThread), and never while the
+// window is hung. QueuedShowCommands shows what is still waiting.
 // Moving the activation away from a hung foreground window whose input queue
 // the caller shares (attached, not its own thread) counts an unbounded wait:
 // the deactivation is sent to that window's thread, which never answers.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
+// ShowWindowAsync commands not yet carried out for the window, oldest first.
+std::vector<int> QueuedShowCommands(HWND window);
+// Pump on that thread, as if it retrieved its messages; the current thread
+// stays as it was.
+int PumpThread(DWORD threadId);
 // Whether the two threads were attached with AttachThreadInput (either direction).
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
@@ -163,6 +172,9 @@ void FailWindowCreation(const std::string& className);
 // kills the window's timers. DefWindowProcA answers WM_NCCREATE with TRUE,
 // WM_GETICON/WM_SETICON from the window's icons (0 until set), WM_GETTEXT,
 // WM_GETTEXTLENGTH and WM_SETTEXT from the title, validates on WM_PAINT,
+// sends WM_ERASEBKGND and WM_PRINTCLIENT with the DC on WM_PRINT as its
+// PRF_ERASEBKGND and PRF_CLIENT flags ask (none to a hidden window with
+// PRF_CHECKVISIBLE),
 // destroys the window on WM_CLOSE, carries out WM_SYSCOMMAND SC_MINIMIZE,
 // SC_MAXIMIZE, SC_RESTORE (as ShowWindow) and SC_CLOSE (WM_CLOSE), and gives
 // 0 for everything else. SetTimer works only for windows of the calling
@@ -194,7 +206,8 @@ std::vector<Message> PostedTo(HWND window);
 // procedures, until the queue is empty, in the order the real queue yields
 // them: posted messages, WM_PAINT for invalid windows, due timers as WM_TIMER
 // (one per due timer; its next period starts when it is delivered). A window
-// still invalid after its WM_PAINT is validated, so that Pump always ends.
+// that stays invalid after its WM_PAINT gets WM_PAINT again, as on the real
+// window system; Pump still ends, through the paint spin bound (PaintSpins).
 // Returns the number of messages dispatched. GetMessageA waits by advancing
 // the clock to the thread's next timer; with nothing to wait for it counts an
 // unbounded wait and returns 0 (WM_QUIT).
@@ -258,10 +271,25 @@ bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 // A window has an update region (WM_PAINT at the next UpdateWindow or message
 // retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
 // SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with
-// WS_VISIBLE. Windows of the builder start valid, as if already painted.
+// WS_VISIBLE. A size change invalidates all of a window whose class has
+// CS_HREDRAW (width) or CS_VREDRAW (height), and a window of another class
+// when it grows; the same geometry again and a move alone invalidate nothing
+// (nothing else is overlapped or exposed: windows do not cover each other).
+// Windows of the builder start valid, as if already painted.
 // SWP_NOREDRAW is not modelled. A hidden window (or a child of a hidden
 // parent) is never painted: InvalidateRect leaves it valid, and hiding a
 // window empties its update region.
+//
+// BeginPaint, ValidateRect and DefWindowProcA's WM_PAINT validate. The update
+// region is all or nothing: ValidateRect with a rectangle validates only when
+// the rectangle covers the whole client area. A window whose WM_PAINT does
+// not validate is given WM_PAINT again at every message retrieval
+// (PeekMessageA with PM_REMOVE, GetMessageA, Pump); on the real window system
+// its thread would spin for ever. Where the window would get its 100th
+// WM_PAINT in a row without validating, the simulation instead counts a
+// paint spin and validates it, so that message loops under test end.
+// UpdateWindow sends WM_PAINT once per call.
+int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------
 
@@ -307,9 +335,25 @@ struct Drawing {
   int stretchMode;
 };
 const std::vector<Drawing>& Drawings();
+// PrintWindow sends the window WM_PRINT with the DC, on the window's thread,
+// flags PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED and also
+// PRF_NONCLIENT without PW_CLIENTONLY; a window whose procedure answers
+// WM_PRINTCLIENT draws into the caller's DC (its calls are in Drawings()).
+// It returns TRUE for a memory DC. Nothing checks that the window is of the
+// caller's process: on the real system another process cannot draw into the
+// DC, and Wine's thumbnail of it stays black. A hung window counts an
+// unbounded wait and gets nothing.
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap
+// Bits per pixel of a live bitmap (0 for anything else). The display has 32.
+// CreateCompatibleBitmap on the screen's or a window's DC gives 32; on a
+// memory DC, the depth of the bitmap selected into it: 1 for a new memory
+// DC, whose first bitmap is the system's 1x1 monochrome one (stockBitmap),
+// which is also what a width or height of 0 gives (deleting that one counts
+// as deleting a stock object: a caller skips empty sizes). GetObjectA describes
+// bitmaps only; GetDeviceCaps answers BITSPIXEL and PLANES.
+int BitmapBits(HBITMAP bitmap);
 
 // ---- Files, version resources, heap ----------------------------------------
 

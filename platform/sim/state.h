@@ -63,6 +63,7 @@ struct Win {
   bool linked = false;
   bool destroying = false;
   UINT classStyle = 0;           // CS_HREDRAW, CS_VREDRAW of a registered class
+  int paintsRetrieved = 0;       // WM_PAINT retrieved since it was last validated
 };
 
 struct Timer {
@@ -133,6 +134,7 @@ struct World {
   int screenHeight = 768;
   int minAnimate = 1;
   DWORD foregroundLockTimeout = 200000;
+  int paintSpins = 0;       // windows that kept being given WM_PAINT without validating
 };
 
 World& W();
@@ -180,8 +182,21 @@ void ForegroundGone(HWND window);
 // Whether the window can be painted: it and each parent it has are visible.
 bool Drawable(const Win& w);
 // After the window was shown, hidden, moved or sized: a window that has just
-// become visible is invalid; one that cannot be drawn has no update region.
+// become visible is invalid, one whose size changed as its class styles or
+// its growth ask; one that cannot be drawn has no update region.
 void Reshaped(Win& w, bool wasVisible, const RECT& before);
+// A message retrieval takes the window's WM_PAINT. False when the window has
+// been given WM_PAINT so often without validating that the simulation counts
+// a paint spin and validates it: the message is then not given.
+bool PaintRetrieved(Win& w);
+// DefWindowProcA's WM_PRINT: WM_ERASEBKGND and WM_PRINTCLIENT as its flags ask.
+LRESULT DefaultPrint(Win& w, WPARAM dc, LPARAM flags);
+
+// ---- Commands carried out by a window's thread (async.cpp) ----
+
+// The thread retrieves messages: it first carries out the ShowWindowAsync
+// commands queued for its windows that answer, in the order given.
+void CarryOutShowCommands(DWORD thread);
 
 // Switches the current thread for the lifetime of the object.
 struct OnThread {

@@ -737,6 +737,7 @@ namespace sim {
 namespace state {
 
 void SetInvalid(Win& w, bool invalid) {
+  if (!invalid) w.paintsRetrieved = 0;
   if (w.invalid == invalid) return;
   w.invalid = invalid;
   auto& list = W().invalid;
@@ -893,19 +894,6 @@ BOOL ShowWindow(HWND window, int command) {
   Win* w = Find(window);
   if (!w || WaitsForever(*w)) return FALSE;
   return ShowState(*w, command) ? TRUE : FALSE;
-}
-
-BOOL ShowWindowAsync(HWND window, int command) {
-  LogCall("ShowWindowAsync", {Arg(window), Arg(command)});
-  Win* w = Find(window);
-  if (!w) return FALSE;
-  // The command is carried out by the window's own thread: never, when it
-  // does not answer; at once otherwise.
-  if (!w->hung) {
-    sim::state::OnThread on(w->thread);
-    ShowState(*w, command);
-  }
-  return TRUE;
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

@@ -20,4 +20,5 @@ TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   EXPECT_EQ(0, sim::LiveGdiObjects());
   EXPECT_EQ(1u, sim::GdiFaults().size());
   EXPECT_EQ(0, sim::UnboundedWaits());
+  EXPECT_EQ(0, sim::PaintSpins());
 }
