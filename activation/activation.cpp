@@ -105,6 +105,10 @@ static BOOL ForegroundIsNative64(HWND foreground) {
 // A console window lets another thread's SetForegroundWindow through only
 // while that thread shares its input; minimizing and restoring the target
 // with the animation off then puts it in front without a visible flicker.
+// The animation setting is written with flags 0: it is put back at once, so
+// no program needs to hear of it, and SPIF_SENDCHANGE would broadcast
+// WM_SETTINGCHANGE to every top-level window and wait for each while the
+// host's thread shares the console's input.
 // A target that does not answer is brought forward without being shown or
 // raised synchronously, as when a request is refused.
 static void ActivateOverConsole(HWND target) {
@@ -125,7 +129,7 @@ static void ActivateOverConsole(HWND target) {
   SystemParametersInfoA(SPI_GETANIMATION, sizeof(ANIMATIONINFO), &animation, SPIF_SENDCHANGE);
   int savedMinAnimate = animation.iMinAnimate;
   animation.iMinAnimate = 0;
-  SystemParametersInfoA(SPI_SETANIMATION, sizeof(ANIMATIONINFO), &animation, SPIF_SENDCHANGE);
+  SystemParametersInfoA(SPI_SETANIMATION, sizeof(ANIMATIONINFO), &animation, 0);
 
   if (placement.showCmd == SW_SHOWMINIMIZED) {
     ShowWindow(target, SW_RESTORE);
@@ -139,7 +143,7 @@ static void ActivateOverConsole(HWND target) {
   AttachThreadInput(ownThread, foregroundThread, FALSE);
 
   animation.iMinAnimate = savedMinAnimate;
-  SystemParametersInfoA(SPI_SETANIMATION, sizeof(ANIMATIONINFO), &animation, SPIF_SENDCHANGE);
+  SystemParametersInfoA(SPI_SETANIMATION, sizeof(ANIMATIONINFO), &animation, 0);
 
   SetForegroundIfMissed(target);
 }

@@ -18,6 +18,10 @@ extern HMODULE psapiModule;
 extern EnumProcessModulesProc psapiEnumProcessModules;
 extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
+// dwmapi, loaded at start-up where the system has it; without it no window
+// counts as cloaked.
+extern HMODULE dwmapiModule;
+extern DwmGetWindowAttributeProc dwmGetWindowAttribute;
 // KERNEL32's IsWow64Process and QueryFullProcessImageNameA, 0 where the
 // system has none; looked up at start-up, forgotten at shut-down.
 extern HMODULE kernelModule;
@@ -28,6 +32,8 @@ int StartPlugin(void);
 int StopPlugin(void);
 void LoadPsapi(void);
 void UnloadPsapi(void);
+void LoadDwmapi(void);
+void UnloadDwmapi(void);
 void LoadProcessQueries(void);
 void UnloadProcessQueries(void);
 

@@ -1,5 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI and the three desktop-wide hooks.
+// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
+// and the three desktop-wide hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -18,6 +19,8 @@ HMODULE psapiModule;
 EnumProcessModulesProc psapiEnumProcessModules;
 GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
+HMODULE dwmapiModule;
+DwmGetWindowAttributeProc dwmGetWindowAttribute;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
@@ -69,6 +72,20 @@ void UnloadPsapi(void) {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
+}
+
+void LoadDwmapi(void) {
+  dwmapiModule = LoadLibraryA("dwmapi.dll");
+  if (!dwmapiModule) return;
+  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmGetWindowAttribute");
+}
+
+void UnloadDwmapi(void) {
+  if (!dwmapiModule) return;
+  FreeLibrary(dwmapiModule);
+  dwmapiModule = 0;
+  dwmGetWindowAttribute = 0;
 }
 
 // KERNEL32 is loaded in every process; the extra reference only keeps the
@@ -128,6 +145,8 @@ int StartPlugin(void) {
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
   LoadPsapi();
+  LoadTitleReader();
+  LoadDwmapi();
   LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
@@ -140,6 +159,8 @@ int StartPlugin(void) {
 
 int StopPlugin(void) {
   UnloadPsapi();
+  UnloadTitleReader();
+  UnloadDwmapi();
   UnloadProcessQueries();
 
   UnhookWindowsHookEx(keyboardHook);

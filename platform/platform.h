@@ -16,6 +16,11 @@ typedef BOOL(WINAPI* EnumProcessModulesProc)(HANDLE process, HMODULE* modules, D
                                              LPDWORD needed);
 typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, LPSTR fileName,
                                                 DWORD size);
+// USER32's InternalGetWindowText, reached through GetProcAddress at start-up.
+typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int maxCount);
+// dwmapi's DwmGetWindowAttribute, reached through GetProcAddress at start-up.
+typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
+                                                  DWORD size);
 
 // The two KERNEL32 functions of later Windows versions, reached through
 // GetProcAddress at start-up so that the plug-in still loads without them.

@@ -6,6 +6,13 @@
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
+// The scale is an IEEE double computation. On 32-bit x86 the x87 unit would
+// keep intermediates in extended precision, and whether a product such as
+// 289 x (200 / 289) truncates to 199 or 200 would depend on register spills.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
+#error "32-bit builds compute in SSE2: compile with -msse2 -mfpmath=sse"
+#endif
+
 // Longest wait for the previewed window's thread, for the probe and for the
 // large icon. SMTO_ABORTIFHUNG, not SMTO_BLOCK, so the low-level hooks keep
 // being served while the host's thread waits.
@@ -29,11 +36,14 @@ static int TargetAnswers(HWND target) {
   DWORD thread = GetWindowThreadProcessId(target, 0);
   if (IsSilentThread(thread)) return 0;
   DWORD_PTR result = 0;
+  SetLastError(0);
   if (SendMessageTimeoutA(target, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, PREVIEW_QUERY_TIMEOUT_MS,
                           &result)) {
     return 1;
   }
-  RememberSilentThread(thread);
+  // Refused at once (a window gone, or of a program the system protects):
+  // not captured either, but asking again costs nothing.
+  if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
   return 0;
 }
 
@@ -41,9 +51,10 @@ static HICON LargeIcon(HWND target) {
   DWORD thread = GetWindowThreadProcessId(target, 0);
   DWORD_PTR icon = 0;
   if (!IsSilentThread(thread)) {
+    SetLastError(0);
     if (!SendMessageTimeoutA(target, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG,
                              PREVIEW_QUERY_TIMEOUT_MS, &icon)) {
-      RememberSilentThread(thread);
+      if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
       icon = 0;
     }
   }
@@ -67,7 +78,11 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect) 
   GetWindowRect(target, rect);
   long long width = (long long)rect->right - rect->left + 1;
   long long height = (long long)rect->bottom - rect->top + 1;
-  *bitmap = CreateCompatibleBitmap(windowDC, ClampToInt(width), ClampToInt(height));
+  // An empty size would give the system's 1x1 monochrome bitmap, not one of
+  // our own to delete afterwards.
+  if (width > 0 && height > 0) {
+    *bitmap = CreateCompatibleBitmap(windowDC, ClampToInt(width), ClampToInt(height));
+  }
   if (!*bitmap) {
     ReleaseDC(target, windowDC);
     return 0;

@@ -9,23 +9,25 @@
 // while it lasts.
 #define ICON_QUERY_TIMEOUT_MS 100
 
-// Threads that did not answer WM_GETICON during the current build. The
-// message is answered by the window's own thread, so one that did not answer
-// is not asked again, for any of its windows, until the next build: one hung
-// application costs at most one timeout per opening of the list. Icons are
-// asked for listed entries only, so MAX_TASKS threads always fit.
+// Threads that did not answer WM_GETICON (or, where titles are asked for,
+// WM_GETTEXT) during the current build. The message is answered by the
+// window's own thread, so one that did not answer is not asked again, for any
+// of its windows, until the next build: one hung application costs at most
+// one timeout per opening of the list. A thread is remembered once; the
+// table holds MAX_TASKS of them, far more than a desktop runs threads.
 static DWORD silentThreads[MAX_TASKS];
 static int silentCount;
 
-static int IsSilent(DWORD thread) {
+int IsSilentThread(DWORD thread) {
   for (int i = 0; i < silentCount && i < MAX_TASKS; i++) {
     if (silentThreads[i] == thread) return 1;
   }
   return 0;
 }
 
-static void RememberSilent(DWORD thread) {
-  if (thread && silentCount >= 0 && silentCount < MAX_TASKS) silentThreads[silentCount++] = thread;
+void RememberSilentThread(DWORD thread) {
+  if (!thread || IsSilentThread(thread)) return;
+  if (silentCount >= 0 && silentCount < MAX_TASKS) silentThreads[silentCount++] = thread;
 }
 
 static void ForgetSilentThreads(void) {
@@ -33,13 +35,24 @@ static void ForgetSilentThreads(void) {
   silentCount = 0;
 }
 
-// The same memory for the other queries of one opening (the preview's).
-int IsSilentThread(DWORD thread) { return thread && IsSilent(thread); }
-void RememberSilentThread(DWORD thread) { RememberSilent(thread); }
-
 // Longest owner chain followed; real chains are a few windows long, the limit
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536
+
+// DWMWA_CLOAKED: on Windows 8 and later the window manager cloaks windows
+// that keep WS_VISIBLE but that the user cannot see (suspended store apps,
+// windows on other virtual desktops, hidden shell frames); listing them would
+// offer rows that cannot be switched to. Without dwmapi, or when the query
+// fails, a window is not cloaked.
+#define DWM_CLOAKED_ATTRIBUTE 14
+
+static int IsCloaked(HWND window) {
+  if (!dwmGetWindowAttribute) return 0;
+  DWORD cloaked = 0;
+  if (dwmGetWindowAttribute(window, DWM_CLOAKED_ATTRIBUTE, &cloaked, sizeof cloaked) != S_OK)
+    return 0;
+  return cloaked != 0;
+}
 
 static int HasToolStyle(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
@@ -88,11 +101,17 @@ static int IsDialogClass(HWND window) {
 // The answer of H to WM_GETICON of the given kind, 0 when it has none or does
 // not answer in time.
 static HICON QueryIcon(HWND window, WPARAM kind) {
-  if (silentCount > 0 && IsSilent(GetWindowThreadProcessId(window, 0))) return 0;
+  if (silentCount > 0 && IsSilentThread(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
+  SetLastError(0);
   if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
                            &answer)) {
-    RememberSilent(GetWindowThreadProcessId(window, 0));
+    // Only a wait that ran out counts: a send refused at once (some window
+    // systems do not pass WM_GETICON between processes at all) cost nothing
+    // and says nothing about the thread.
+    if (GetLastError() == ERROR_TIMEOUT) {
+      RememberSilentThread(GetWindowThreadProcessId(window, 0));
+    }
     return 0;
   }
   return (HICON)answer;
@@ -144,8 +163,9 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 }
 
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
-  if (GetWindowTextLengthA(window) <= 0) return TRUE;
+  if (WindowTitleLength(window) <= 0) return TRUE;
   if (!IsWindowVisible(window)) return TRUE;
+  if (IsCloaked(window)) return TRUE;
   if (!IsWindowEnabled(window)) return TRUE;
   if (HasToolStyle(window)) return TRUE;
   RECT rect = {0, 0, 0, 0};

@@ -29,13 +29,16 @@ BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size);
 
 int ToggleGrouping(int make, int* newIndex);
 
-// Threads that did not answer a bounded query since the last build began:
-// they are not asked again, for any of their windows, until the next build.
+// Threads that did not answer a bounded query during the current build;
+// BuildTaskList forgets them.
 int IsSilentThread(DWORD thread);
 void RememberSilentThread(DWORD thread);
 
 // Titles (title.cpp), read without waiting on a thread that does not answer.
 // ReadWindowTitle fills buffer (size bytes, NUL-terminated, empty on failure)
 // and returns the number of characters; WindowTitleLength gives the length.
+// Start-up looks InternalGetWindowText up, shut-down forgets it.
 int ReadWindowTitle(HWND window, char* buffer, int size);
 int WindowTitleLength(HWND window);
+void LoadTitleReader(void);
+void UnloadTitleReader(void);

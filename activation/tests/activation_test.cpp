@@ -90,21 +90,24 @@ struct ConsoleCase {
   bool maximized;
   int minAnimate;  // the user's setting, which must survive the sequence
   Calls expected;
+  bool loseOnDetach;  // the detach leaves no foreground window, as under Wine
 };
 
 TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
   const ConsoleCase cases[] = {
       // Console sequence, target minimized: restore, top, restore, activate.
+      // The animation is written with flags 0, never with SPIF_SENDCHANGE.
       {"minimized",
        true,
        false,
        1,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 9)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"},
+       false},
       // Console sequence, target normal: minimize then restore with the animation off.
       {"normal",
        false,
@@ -112,10 +115,11 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        0,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 0}, 0)"},
+       false},
       // Console sequence, target maximized: as normal; it comes back maximized.
       {"maximized",
        false,
@@ -123,10 +127,25 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
        1,
        {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
         "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
-        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 2)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
         "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
         "SetActiveWindow(target)", "SetForegroundWindow(target)",
-        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 2)"}},
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)"},
+       false},
+      // Console sequence, and the detach leaves no foreground window: the
+      // target is set once more.
+      {"normal, foreground lost at the detach",
+       false,
+       false,
+       1,
+       {"GetClassNameA(console, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "GetWindowPlacement(target)",
+        "GetWindowThreadProcessId(console)", "AttachThreadInput({host}, {fg}, 1)",
+        "SystemParametersInfoA(72, 8, &, 2)", "SystemParametersInfoA(73, 8, {8, 0}, 0)",
+        "ShowWindow(target, 6)", "BringWindowToTop(target)", "ShowWindow(target, 9)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)", "SystemParametersInfoA(73, 8, {8, 1}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +158,7 @@ TEST_F(Activation, ConsoleForegroundRunsTheAttachSequence) {
     HWND t = target.Add();
     sim::SetForeground(console);
     sim::SetMinAnimate(c.minAnimate);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), GetWindowThreadProcessId(console, nullptr), 0};
     sim::ClearLog();
 
@@ -256,6 +276,7 @@ struct RequestCase {
   bool attachFails;
   bool activated;         // target is the foreground window afterwards
   Calls expected;
+  bool loseOnDetach = false;  // the detach leaves no foreground window, as under Wine
 };
 
 TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
@@ -305,6 +326,20 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "GetWindowThreadProcessId(fg)",
         "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)"}},
+      // Request, and the detach leaves no foreground window: set once more.
+      {"other thread, foreground lost at the detach",
+       false,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
+        "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
+        "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
+        "SetActiveWindow(target)", "SetForegroundWindow(target)",
+        "SystemParametersInfoA(8193, 0, 12345, 0)", "AttachThreadInput({target}, {fg}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,6 +354,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
     sim::SetForeground(fg);
     sim::SetForegroundLockTimeout(12345);
     sim::FailAttach(c.attachFails);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), fgThread, GetWindowThreadProcessId(t, nullptr), t};
     sim::ClearLog();
 
@@ -440,6 +476,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     bool attachFails;
     bool activated;
     Calls expected;
+    bool loseOnDetach = false;  // the detach leaves no foreground window, as under Wine
   } cases[] = {
       // Fallback after a timeout: no shared input with the thread that does
       // not answer; the foreground lock may then refuse the switch.
@@ -470,6 +507,18 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
+      // Fallback after a refusal, and the detach leaves no foreground window:
+      // the target is set once more.
+      {"refused, foreground lost at the detach",
+       false,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+        "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)",
+        "SetForegroundWindow(target)"},
+       true},
       // Fallback after a refusal, attach refused too: one plain try, no more.
       {"refused, attach fails",
        false,
@@ -496,6 +545,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
     HWND t = target.Add();
     sim::SetForeground(fg);
     sim::FailAttach(c.attachFails);
+    sim::LoseForegroundOnDetach(c.loseOnDetach);
     Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr), 0, t};
     DWORD started = sim::Now();
     sim::ClearLog();

@@ -2,6 +2,8 @@
 // repeated starts and stops, and what a start clears and leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -29,7 +31,7 @@ const std::vector<std::string> LIFECYCLE_CALLS = {
     "LoadCursorA",     "GetSysColorBrush",  "RegisterClassA",  "UnregisterClassA",
     "GetSystemMetrics", "CreateWindowExA",  "DestroyWindow",   "GetModuleFileNameA",
     "LoadLibraryA",    "GetProcAddress",    "FreeLibrary",     "SetWindowsHookExA",
-    "UnhookWindowsHookEx"};
+    "UnhookWindowsHookEx", "GetModuleHandleA"};
 
 ATOM RegisterForeignClass(const char* name) {
   WNDCLASSA wc = {};
@@ -50,6 +52,8 @@ class StartupTest : public ::testing::Test {
     psapiModule = nullptr;
     psapiEnumProcessModules = nullptr;
     psapiGetModuleFileNameExA = nullptr;
+    dwmapiModule = nullptr;
+    dwmGetWindowAttribute = nullptr;
     kernelModule = nullptr;
     kernelIsWow64Process = nullptr;
     kernelQueryFullProcessImageNameA = nullptr;
@@ -89,6 +93,10 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryA(\"PSAPI.DLL\")",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
+      "LoadLibraryA(\"USER32.DLL\")",
+      "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
+      "LoadLibraryA(\"dwmapi.dll\")",
+      "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
       "LoadLibraryA(\"KERNEL32.DLL\")",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
@@ -121,7 +129,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 2);  // PSAPI and KERNEL32
+  EXPECT_EQ(sim::LoadedLibraries(), 4);  // PSAPI, USER32, dwmapi and KERNEL32
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -225,7 +233,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 2);
+  EXPECT_EQ(sim::LoadedLibraries(), 4);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -243,6 +251,8 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
 
   const std::vector<std::string> expected = {
       "FreeLibrary(PSAPI.DLL)",
+      "FreeLibrary(USER32.DLL)",
+      "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
@@ -265,6 +275,8 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
   EXPECT_EQ(psapiModule, nullptr);
   EXPECT_EQ(psapiEnumProcessModules, nullptr);
   EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  EXPECT_EQ(dwmapiModule, nullptr);
+  EXPECT_EQ(dwmGetWindowAttribute, nullptr);
   EXPECT_EQ(kernelModule, nullptr);
   EXPECT_EQ(kernelIsWow64Process, nullptr);
   EXPECT_EQ(kernelQueryFullProcessImageNameA, nullptr);
@@ -285,11 +297,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 2},  // PSAPI and KERNEL32
-      {"Init", 0, 3, true, 2},  // already running
+      {"Init", 1, 3, true, 4},  // PSAPI, USER32, dwmapi and KERNEL32
+      {"Init", 0, 3, true, 4},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 2},  // the classes went with the stop
+      {"Init", 1, 3, true, 4},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -435,20 +447,50 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     EXPECT_EQ(psapiEnumProcessModules != nullptr, c.library && c.enumModules);
     EXPECT_EQ(psapiGetModuleFileNameExA != nullptr, c.library && c.moduleName);
     if (!c.library) {
-      for (const std::string& line : sim::LogOf({"GetProcAddress"}))
+      for (const std::string& line : sim::LogOf({"GetProcAddress"})) {
         EXPECT_EQ(line.find("PSAPI"), std::string::npos) << line;
+      }
     }
     EXPECT_EQ(Hooks(), 3);
 
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
-    std::vector<std::string> freed = {"FreeLibrary(KERNEL32.DLL)"};
+    std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
+                                      "FreeLibrary(KERNEL32.DLL)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);
     EXPECT_EQ(psapiModule, nullptr);
     EXPECT_EQ(psapiEnumProcessModules, nullptr);
     EXPECT_EQ(psapiGetModuleFileNameExA, nullptr);
+  }
+}
+
+// Without dwmapi, or without its function, the start goes on and no window
+// counts as cloaked; shut-down frees what start-up loaded.
+TEST_F(StartupTest, MissingDwmapiOrItsFunctionDoesNotStopTheStart) {
+  const struct {
+    bool library, function;
+  } cases[] = {{false, true}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.library << c.function);
+    SetUp();
+    sim::SetDwmapi(c.library, c.function);
+
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+    EXPECT_EQ(dwmapiModule != nullptr, c.library);
+    EXPECT_EQ(dwmGetWindowAttribute != nullptr, c.library && c.function);
+    EXPECT_EQ(Hooks(), 3);
+    EXPECT_EQ(psapiModule != nullptr, true);
+
+    sim::ClearLog();
+    EXPECT_EQ(TTBEvent_Unload(), 0);
+    const std::vector<std::string> freed = sim::LogOf({"FreeLibrary"});
+    EXPECT_EQ(std::count(freed.begin(), freed.end(), "FreeLibrary(dwmapi.dll)"), c.library ? 1 : 0);
+    EXPECT_EQ(sim::LoadedLibraries(), 0);
+    EXPECT_EQ(dwmapiModule, nullptr);
+    EXPECT_EQ(dwmGetWindowAttribute, nullptr);
   }
 }
 

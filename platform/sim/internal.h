@@ -51,6 +51,15 @@ void CountUnboundedWait();                  // a wait that would never end
 // swallow updates the key state and reaches the program in front.
 void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
 
+// Implemented by the library part (libraries.cpp): the modules other than
+// PSAPI. LoadOtherLibrary sets known when the name is one of them and returns
+// the module, or null when it is missing; FreeOtherLibrary is false for a
+// module that is not one of them; OtherExport sets the error when it fails.
+HMODULE LoadOtherLibrary(const char* name, bool* known);
+bool FreeOtherLibrary(HMODULE module);
+FARPROC OtherExport(HMODULE module, const char* name);
+int OtherLibrariesLoaded();
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

@@ -204,7 +204,17 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_GETICON:
       if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(w.bigIcon);
-      return reinterpret_cast<LRESULT>(w.smallIcon);  // ICON_SMALL, ICON_SMALL2
+      // ICON_SMALL2 without a small icon: one the system made from the big
+      // icon, the same handle until the big icon changes.
+      if (wParam == ICON_SMALL2 && !w.smallIcon && w.bigIcon) {
+        if (w.madeUpFrom != w.bigIcon) {
+          w.madeUpSmallIcon = static_cast<HICON>(internal::NewHandle());
+          internal::SetName(w.madeUpSmallIcon, "small from " + internal::NameOf(w.bigIcon));
+          w.madeUpFrom = w.bigIcon;
+        }
+        return reinterpret_cast<LRESULT>(w.madeUpSmallIcon);
+      }
+      return reinterpret_cast<LRESULT>(w.smallIcon);
     case WM_SETICON: {
       HICON& slot = wParam == ICON_BIG ? w.bigIcon : w.smallIcon;
       HICON previous = slot;

@@ -42,7 +42,27 @@ void FailModuleFileName(bool fail);
 // LoadLibraryA("PSAPI.DLL") and its two exports.
 void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNameEx = true);
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
+// USER32 (GetModuleHandleA, or LoadLibraryA, which LoadedLibraries counts)
+// exports InternalGetWindowText, unless this says
+// it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and
+// WM_GETTEXTLENGTH to windows of the caller's own process (to a hung window
+// of another thread: a wait that never ends) and read other processes'
+// titles without a message; InternalGetWindowText never sends.
+void SetInternalGetWindowText(bool present);
+// LoadLibraryA("dwmapi.dll") and its DwmGetWindowAttribute (both present by
+// default). The attribute DWMWA_CLOAKED (14, a DWORD) is 0 for every window
+// unless SetCloaked gave another value; other attributes and sizes give
+// E_INVALIDARG. FailDwmAttribute makes every call return that result without
+// writing (S_OK: answer again).
+void SetDwmapi(bool library, bool getWindowAttribute = true);
+void SetCloaked(HWND window, DWORD value);
+void FailDwmAttribute(HRESULT result);
 int OpenProcessHandles();            // OpenProcess results not yet closed
+// EnumProcessModules and GetModuleFileNameExA need a handle opened with
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ (ERROR_ACCESS_DENIED
+// otherwise). On request they fail for one process on an open handle, as for
+// a process whose memory cannot be read (ERROR_PARTIAL_COPY).
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx);
 
 // ---- 64-bit Windows (WoW64) -------------------------------------------------
 
@@ -81,7 +101,8 @@ HICON NewIcon(const std::string& name); // a distinct icon handle, named in the 
 // else its class; a created window by its title, else its class.
 //
 // A window without Proc() answers sent messages as DefWindowProcA does:
-// WM_GETICON gives the Icons() (ICON_SMALL2 the small one), WM_GETTEXT the
+// WM_GETICON gives the Icons() (ICON_SMALL2 the small one or, when there is
+// none, a small icon made from the big one, as Windows does), WM_GETTEXT the
 // title; posted messages are only recorded (PostedTo). A window with Proc()
 // runs it on the window's thread: sent messages call it at once, posted ones
 // wait in its thread's queue. Parent() also sets WS_CHILD (GetParent reports
@@ -117,6 +138,9 @@ struct Window {
   std::shared_ptr<Spec> spec;
 };
 
+// SetWindowLongA/SetWindowLongPtrA with GWL_HWNDPARENT give a top-level
+// window another owner (0: none) and return the previous one; an owner chain
+// that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
 // Sends from other threads fail at once with this error (0: accepted again),
@@ -158,6 +182,11 @@ int PumpThread(DWORD threadId);
 bool Attached(DWORD threadA, DWORD threadB);
 void FailHook(int type);             // SetWindowsHookExA of that type fails (-1: none)
 void FailAttach(bool fail);          // AttachThreadInput fails from now on
+// As under Wine: detaching two threads after the foreground moved while
+// they were attached (SetForegroundWindow, an activating ShowWindow...)
+// leaves no foreground window at all. Default, as on Windows: the foreground
+// stays where it was set.
+void LoseForegroundOnDetach(bool lose);
 void FailDeferWindowPos(bool fail);  // BeginDeferWindowPos returns 0 from now on
 // CreateWindowExA of windows of that class ("" = any class) returns 0 from now on.
 void FailWindowCreation(const std::string& className);

@@ -18,6 +18,8 @@ struct Process {
   std::string exePath;
   bool openable = true;
   HMODULE exeModule = nullptr;
+  bool failEnumModules = false;   // FailModuleQueries
+  bool failModuleFileName = false;
 };
 
 struct Thread {
@@ -55,6 +57,8 @@ struct Win {
   bool restoreToMaximized = false;
   HICON smallIcon = nullptr;     // WM_GETICON / WM_SETICON answers
   HICON bigIcon = nullptr;
+  HICON madeUpSmallIcon = nullptr;  // ICON_SMALL2's answer made from bigIcon
+  HICON madeUpFrom = nullptr;       // the big icon it was made from
   HICON classSmallIcon = nullptr;
   HICON classBigIcon = nullptr;
   WNDPROC wndProc = nullptr;     // registered classes
@@ -117,6 +121,10 @@ struct World {
   bool failAttach = false;
   int failHookType = -1;         // SetWindowsHookExA of this type fails
   std::vector<std::pair<DWORD, DWORD>> attachments;
+  // LoseForegroundOnDetach: the foreground window when each attachment was
+  // made; detaching after the foreground moved leaves no foreground window.
+  bool loseForegroundOnDetach = false;
+  std::vector<HWND> foregroundAtAttach;  // parallel to attachments
 
   DWORD now = 0;
   std::unordered_map<TimerKey, Timer, TimerKeyHash> timers;

@@ -29,6 +29,19 @@ std::unordered_map<const void*, DWORD>& ProcessHandles() {
   return handles;
 }
 
+// The access each open process handle was given.
+std::unordered_map<const void*, DWORD>& HandleAccess() {
+  static std::unordered_map<const void*, DWORD> access;
+  return access;
+}
+
+// Reading a process's modules needs both rights, as on Windows.
+bool MayReadModules(HANDLE process) {
+  auto it = HandleAccess().find(process);
+  DWORD needed = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+  return it != HandleAccess().end() && (it->second & needed) == needed;
+}
+
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,6 +51,7 @@ void ResetWorld() {
   W() = state::World();
   P() = Psapi();
   ProcessHandles().clear();
+  HandleAccess().clear();
   W().hostProcess = AddProcess("C:\\TTBase\\TTBase.exe");
   W().hostThread = AddThread(W().hostProcess);
   W().currentThread = W().hostThread;
@@ -116,7 +130,16 @@ void SetPsapi(bool library, bool enumProcessModules, bool getModuleFileNameEx) {
   P().moduleName = getModuleFileNameEx;
 }
 
-int LoadedLibraries() { return P().loaded + internal::KernelLoads(); }
+void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleFileNameEx) {
+  auto it = W().processes.find(processId);
+  if (it == W().processes.end()) return;
+  it->second.failEnumModules = enumProcessModules;
+  it->second.failModuleFileName = getModuleFileNameEx;
+}
+
+int LoadedLibraries() {
+  return P().loaded + internal::KernelLoads() + internal::OtherLibrariesLoaded();
+}
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 void SetScreen(int width, int height) {
@@ -159,12 +182,16 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
   HANDLE handle = sim::internal::NewHandle();
   sim::internal::SetName(handle, "process:" + sim::BaseName(it->second.exePath));
   sim::ProcessHandles()[handle] = processId;
+  sim::HandleAccess()[handle] = access;
   return handle;
 }
 
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
-  if (sim::ProcessHandles().erase(handle)) return TRUE;
+  if (sim::ProcessHandles().erase(handle)) {
+    sim::HandleAccess().erase(handle);
+    return TRUE;
+  }
   SetLastError(6);  // ERROR_INVALID_HANDLE
   return FALSE;
 }
@@ -173,6 +200,9 @@ HMODULE LoadLibraryA(LPCSTR name) {
   LogCall("LoadLibraryA", {Str(name)});
   HMODULE kernel = nullptr;
   if (sim::internal::LoadKernel(name, &kernel)) return kernel;
+  bool known = false;
+  HMODULE other = sim::internal::LoadOtherLibrary(name, &known);
+  if (known) return other;
   // Only PSAPI exists; the name is matched without case, ".DLL" optional.
   if (!name || !sim::P().library ||
       (strcasecmp(name, "PSAPI.DLL") != 0 && strcasecmp(name, "PSAPI") != 0)) {
@@ -189,6 +219,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
           {Arg(module), ordinal < 0x10000 ? Arg(static_cast<long long>(ordinal)) : Str(name)});
   FARPROC kernelExport = nullptr;
   if (sim::internal::KernelExport(module, name, &kernelExport)) return kernelExport;
+  if (module && module != sim::P().module && ordinal >= 0x10000)
+    return sim::internal::OtherExport(module, name);
   if (!module || module != sim::P().module || sim::P().loaded == 0 || ordinal < 0x10000) {
     SetLastError(127);  // ERROR_PROC_NOT_FOUND
     return nullptr;
@@ -206,6 +238,7 @@ BOOL FreeLibrary(HMODULE module) {
   LogCall("FreeLibrary", {Arg(module)});
   BOOL freed = FALSE;
   if (sim::internal::FreeKernel(module, &freed)) return freed;
+  if (sim::internal::FreeOtherLibrary(module)) return TRUE;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
   return TRUE;
@@ -218,6 +251,10 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
     SetLastError(6);
     return FALSE;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
   // A 32-bit caller cannot read a 64-bit process's module list.
   if (sim::internal::Native64Process(it->second)) {
     SetLastError(ERROR_PARTIAL_COPY);
@@ -225,6 +262,10 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD ne
   }
   // Only the executable is modelled: it is the first module of every process.
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failEnumModules) {
+    SetLastError(ERROR_PARTIAL_COPY);  // as for a process it cannot read
+    return FALSE;
+  }
   if (needed) *needed = sizeof(HMODULE);
   if (modules && size >= sizeof(HMODULE)) modules[0] = p.exeModule;
   return TRUE;
@@ -237,7 +278,15 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD
     SetLastError(6);
     return 0;
   }
+  if (!sim::MayReadModules(process)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return 0;
+  }
   const sim::state::Process& p = W().processes[it->second];
+  if (p.failModuleFileName) {
+    SetLastError(ERROR_PARTIAL_COPY);
+    return 0;
+  }
   if (module && module != p.exeModule) {
     SetLastError(87);
     return 0;

@@ -41,6 +41,9 @@ typedef BOOL* LPBOOL;
 typedef BOOL* PBOOL;
 typedef DWORD* PDWORD;
 typedef void* HANDLE;
+typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
@@ -156,6 +159,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
+#define GWL_HWNDPARENT (-8)
+#define GWLP_HWNDPARENT (-8)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GCL_HICON (-14)
@@ -448,6 +453,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT command);
 LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);           // GWL_HWNDPARENT only
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value); // GWLP_HWNDPARENT only
 int GetWindowTextA(HWND window, LPSTR text, int maxCount);
 int GetWindowTextLengthA(HWND window);
 int GetClassNameA(HWND window, LPSTR name, int maxCount);
@@ -571,6 +578,24 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size);
 
+// Titles without the window's thread, and the ANSI code page. USER32's
+// InternalGetWindowText is reached only through GetProcAddress on the module
+// GetModuleHandleA("USER32.DLL") returns.
+#define CP_ACP 0
+HMODULE GetModuleHandleA(LPCSTR name);
+int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
+                        int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
+
+// The window manager's attributes (dwmapi.dll), reached only through
+// GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.
+typedef LONG HRESULT;
+typedef void* PVOID;
+#define S_OK ((HRESULT)0)
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define E_HANDLE ((HRESULT)0x80070006L)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
 // KERNEL32 functions of Windows XP SP2 and Vista, reached only through
 // GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
 // here so that the simulated desktop can hand out their addresses. Both take

@@ -460,21 +460,7 @@ LONG GetWindowLongA(HWND window, int index) {
   return 0;
 }
 
-int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
-  LogCall("GetWindowTextA", {Arg(window), Arg(maxCount)});
-  Win* w = Find(window);
-  if (!w) {
-    if (text && maxCount > 0) text[0] = 0;
-    return 0;
-  }
-  return CopyText(w->title, text, maxCount);
-}
-
-int GetWindowTextLengthA(HWND window) {
-  LogCall("GetWindowTextLengthA", {Arg(window)});
-  Win* w = Find(window);
-  return w ? static_cast<int>(w->title.size()) : 0;
-}
+// GetWindowTextA and GetWindowTextLengthA: titles.cpp.
 
 int GetClassNameA(HWND window, LPSTR name, int maxCount) {
   LogCall("GetClassNameA", {Arg(window), Arg(maxCount)});
@@ -817,6 +803,15 @@ namespace {
 
 using sim::state::ShowState;
 
+// An edge at an offset from another, held in the int range: positions and
+// sizes near the ends of it must not overflow the rectangle.
+LONG Edge(long long from, long long offset) {
+  long long edge = from + offset;
+  if (edge > 2147483647LL) return 2147483647;
+  if (edge < -2147483647LL - 1) return -2147483647 - 1;
+  return (LONG)edge;
+}
+
 // SetWindowPos without the log line; DeferWindowPos applies through it too.
 BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   Win* w = Find(window);
@@ -824,12 +819,13 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
   RECT before = sim::state::CurrentRect(*w);
   if (!(flags & SWP_NOMOVE)) {
-    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-    w->rect = {x, y, x + width, y + height};
+    long long width = (long long)w->rect.right - w->rect.left;
+    long long height = (long long)w->rect.bottom - w->rect.top;
+    w->rect = {x, y, Edge(x, width), Edge(y, height)};
   }
   if (!(flags & SWP_NOSIZE)) {
-    w->rect.right = w->rect.left + cx;
-    w->rect.bottom = w->rect.top + cy;
+    w->rect.right = Edge(w->rect.left, cx);
+    w->rect.bottom = Edge(w->rect.top, cy);
   }
   if (!(flags & SWP_NOZORDER) && w->topLevel) {
     if (insertAfter == HWND_TOPMOST) {
@@ -980,12 +976,21 @@ BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach) {
            (p.first == attachTo && p.second == attach);
   };
   auto it = std::find_if(list.begin(), list.end(), match);
+  auto& before = W().foregroundAtAttach;
+  before.resize(list.size(), nullptr);
   if (doAttach) {
-    if (it == list.end()) list.push_back({attach, attachTo});
+    if (it == list.end()) {
+      list.push_back({attach, attachTo});
+      before.push_back(W().foreground);
+    }
     return TRUE;
   }
   if (it == list.end()) return FALSE;  // detaching what was never attached
+  size_t index = static_cast<size_t>(it - list.begin());
+  bool moved = before[index] != W().foreground;
   list.erase(it);
+  before.erase(before.begin() + static_cast<long>(index));
+  if (moved && W().loseForegroundOnDetach) W().foreground = nullptr;
   return TRUE;
 }
 
@@ -998,6 +1003,7 @@ bool Attached(DWORD threadA, DWORD threadB) {
   return false;
 }
 void FailAttach(bool fail) { W().failAttach = fail; }
+void LoseForegroundOnDetach(bool lose) { W().loseForegroundOnDetach = lose; }
 
 void FailHook(int type) { W().failHookType = type; }
 }  // namespace sim

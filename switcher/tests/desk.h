@@ -75,6 +75,22 @@ inline LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 // Mouse messages carry the client y in the high word of lParam.
 inline LPARAM AtY(int y) { return MAKELPARAM(10, y); }
 
+// The call log prints HWND_TOPMOST as whatever name its value has (it is
+// also the current-process pseudo handle); tables write it as "TOPMOST".
+inline std::vector<std::string> WithTopmostNamed(const std::vector<std::string>& lines) {
+  IsWindow(HWND_TOPMOST);
+  std::string logged = sim::Log().back();
+  logged = logged.substr(logged.find('(') + 1);
+  logged = ", " + logged.substr(0, logged.size() - 1) + ", ";
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    size_t at = line.find(logged);
+    if (at != std::string::npos) line.replace(at, logged.size(), ", TOPMOST, ");
+    out.push_back(line);
+  }
+  return out;
+}
+
 inline std::string NameOf(HWND window) {
   if (!window) return "none";
   char title[256] = "";

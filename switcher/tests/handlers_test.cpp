@@ -20,8 +20,8 @@ const Calls kHandlerCalls = {"SetWindowPos",    "ShowWindow",  "SetTimer",      
                              "InvalidateRect",  "UpdateWindow", "BeginPaint",   "PostMessageA",
                              "PostQuitMessage", "MessageBoxA", "DefWindowProcA"};
 
-// HWND_TOPMOST as the log prints it.
-const std::string kTopmost = std::to_string(reinterpret_cast<uintptr_t>(HWND_TOPMOST));
+// HWND_TOPMOST as desk::WithTopmostNamed writes it.
+const std::string kTopmost = "TOPMOST";
 
 struct Msg {
   UINT message;
@@ -64,13 +64,18 @@ struct Case {
   Calls calls;
 };
 
-// The calls of a shown list's opening, for n rows with the default settings
-// (1024x768 screen, 300 wide, 36-pixel rows).
-Calls Opening(int rows) {
+// The list placed for n rows with the default settings (1024x768 screen,
+// 300 wide, 36-pixel rows): centred, topmost, shown without activation.
+std::string Placed(int rows) {
   int height = rows * 36 + 8;
-  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
-              std::to_string(height) + ", 80)",
-          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+  return "SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) +
+         ", 300, " + std::to_string(height) + ", 80)";
+}
+
+// The calls of a shown list's opening: placed, the preview timer started,
+// painted at once.
+Calls Opening(int rows) {
+  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
 }
 const Calls kHide = {"ShowWindow(Nuv, 0)", "ShowWindow(NuvPV, 0)", "KillTimer(Nuv, 1)"};
 const Calls kRepaintNow = {"InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
@@ -79,12 +84,17 @@ Calls Join(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+// SWM_GATHER: placed for the new list, invalidated, painted in full.
 Calls Regather(int rows) {
-  int height = rows * 36 + 8;
-  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string((768 - height) / 2) + ", 300, " +
+  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)",
+          "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+}
+
+// An opening whose top and height lie outside the int range: both clamped.
+Calls Clamped(int top, int height) {
+  return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(top) + ", 300, " +
               std::to_string(height) + ", 80)",
-          "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
-          "BeginPaint(Nuv)"};
+          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
 }
 
 void MouseOn() { Settings.Mouse.Enable = 1; }
@@ -204,12 +214,19 @@ const Case kCases[] = {
    {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
   {"TinyRowsPastTheTableReleaseHides", kThree, [] { Settings.Icon.Size = 0; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
-  {"TinyRowsPastTheTableMoveDoesNothing", kThree, [] { Settings.Icon.Size = 0; Settings.Mouse.Enable = 1; },
+  {"TinyRowsPastTheTableMoveDoesNothing", kThree,
+   [] { Settings.Icon.Size = 0; Settings.Mouse.Enable = 1; },
    Then({Next}, Times(6, Move(65535))), Move(65535),
    {1, -1, 1, 0, 0, 7, true, "A", "..."}, {}},
   {"HugeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MAX; }, {}, Next,
    {1, -1, 1, 0, 0, 0, true, "A", "..."},
-   {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(INT_MIN) + ", 300, " + std::to_string(INT_MAX) + ", 80)",
+   Clamped(INT_MIN, INT_MAX)},
+  {"HugeNegativeIconSizeOpensClamped", kThree, [] { Settings.Icon.Size = INT_MIN; }, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."},
+   Clamped(INT_MAX, INT_MIN)},
+  {"ExtremeWidthOpensWithoutOverflow", kThree, [] { Settings.Window.Width = INT_MIN; }, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."},
+   {"SetWindowPos(Nuv, " + kTopmost + ", 1073742336, 326, " + std::to_string(INT_MIN) + ", 116, 80)",
     "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"}},
   {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
@@ -229,6 +246,19 @@ const Case kCases[] = {
 // clang-format on
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The handler's calls; titles read from the plug-in's own windows, which take
+// the default handling, belong to the task list.
+Calls HandlerCalls() {
+  Calls out;
+  for (const std::string& line : desk::WithTopmostNamed(sim::LogOf(kHandlerCalls))) {
+    if (line.rfind("DefWindowProcA(", 0) == 0 &&
+        (line.find(", 13, ") != std::string::npos || line.find(", 14, ") != std::string::npos))
+      continue;
+    out.push_back(line);
+  }
+  return out;
+}
 
 class Handlers : public ::testing::TestWithParam<Case> {
  protected:
@@ -252,7 +282,7 @@ TEST_P(Handlers, Table) {
 
   EXPECT_EQ(desk::Send(c.message.message, c.message.wParam, c.message.lParam), 0);
 
-  EXPECT_EQ(sim::LogOf(kHandlerCalls), c.calls);
+  EXPECT_EQ(HandlerCalls(), c.calls);
   const State& s = c.after;
   EXPECT_EQ(selection, s.selection);
   EXPECT_EQ(previousSelection, s.previousSelection);
@@ -263,7 +293,11 @@ TEST_P(Handlers, Table) {
   EXPECT_EQ(Marks(), s.marks);
   EXPECT_EQ(IsWindowVisible(SwitcherWindow) != 0, s.shown);
   EXPECT_EQ(desk::NameOf(GetForegroundWindow()), s.foreground);
+  // A repaint without UpdateWindow is painted at the next retrieval, once.
+  sim::Pump();
+  EXPECT_EQ(sim::Pump(), 0);
   EXPECT_EQ(sim::UnboundedWaits(), 0);
+  EXPECT_EQ(sim::PaintSpins(), 0);
   EXPECT_EQ(sim::LiveDCs(), 0);
   EXPECT_TRUE(sim::GdiFaults().empty());
 }
@@ -272,5 +306,32 @@ INSTANTIATE_TEST_SUITE_P(Switcher, Handlers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+// The foreground window counts as listed through its owner chain: a dialog
+// of the first listed window puts the selection on the row after it.
+TEST(SwitcherSelection, ForegroundOwnedByAListedWindow) {
+  desk::Start();
+  std::vector<HWND> w = desk::Lay("A B C");
+  HWND dialog = sim::Window("#32770").Title("Save").Owner(w[0]).Process(
+      sim::ThreadProcess(GetWindowThreadProcessId(w[0], nullptr))).Add();
+  sim::SetForeground(dialog);
+  EXPECT_EQ(BuildTaskList(), 3);
+  EXPECT_TRUE(IsForegroundListed(dialog));
+  EXPECT_FALSE(IsForegroundListed(nullptr));
+  EXPECT_EQ(InitialSelection(), 1);
+  sim::SetForeground(nullptr);
+  EXPECT_EQ(InitialSelection(), 0);
+  ClearTaskList();
+  EXPECT_FALSE(IsForegroundListed(w[0]));
+  desk::Stop();
+}
+
+// Messages the switcher does not handle get the default handling's answer.
+TEST(SwitcherSelection, UnhandledMessagesReturnTheDefaultAnswer) {
+  desk::Start();
+  EXPECT_EQ(desk::Send(WM_GETTEXTLENGTH), 3);  // "Nuv"
+  EXPECT_EQ(desk::Send(SWM_CANCEL), 0);
+  desk::Stop();
+}
 
 }  // namespace

@@ -71,6 +71,7 @@ class Paint : public ::testing::Test {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_EQ(sim::PaintSpins(), 0);
   }
 
   void Repaint() {
@@ -224,6 +225,63 @@ TEST_F(Paint, TheLongestTitleWithALabelFits) {
   ExpectBalanced();
 }
 
+// Another plug-in's window, on another thread of the host's process, that
+// stops answering while the list is shown: painting its row reads its title
+// without waiting on that thread, with or without InternalGetWindowText.
+TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
+  for (int internal = 0; internal < 2; internal++) {
+    SCOPED_TRACE(internal);
+    desk::Stop();
+    desk::Start();
+    sim::SetInternalGetWindowText(internal != 0);
+    LoadTitleReader();  // as start-up does
+    Settings.Preview.Enable = 0;
+    HWND front = sim::Window("Alpha").Title("A").Name("A").Add();
+    HWND plugin = sim::Window("Plugin").Title("Clock").Name("plugin")
+                      .Thread(sim::AddThread(sim::HostProcess())).Add();
+    sim::Window("Gamma").Title("C").Name("C").Add();
+    sim::SetForeground(front);
+    desk::Send(SWM_NEXT);  // the plug-in's window selected, its title asked once
+    ASSERT_EQ(TaskList[1].window, plugin);
+    sim::SetHung(plugin, true);
+
+    DWORD before = sim::Now();
+    sim::ClearLog();
+    desk::Send(SWM_NEXT);  // its row repainted as the previous one
+    desk::Send(SWM_BACK);  // and as the selected one
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_LE(sim::Now() - before, 100u);
+    std::vector<std::string> texts = DrawnTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    // The title comes from the window structure; asked, the wait runs out and
+    // the row is drawn without a title.
+    std::string title = internal ? "Clock" : "";
+    EXPECT_EQ(texts[0], "DrawTextA(paintDC, \"" + title + "\", " + std::to_string(title.size()) +
+                            ", 38, 39, 292, 71, 16420)");
+    EXPECT_EQ(texts[3], texts[0]);
+  }
+}
+
+// The geometry follows Icon.Size and Window.Width: 16-pixel icons in 20-pixel
+// rows, a list 250 wide; row 2 of three, selected after two steps.
+TEST_F(Paint, GeometryFollowsTheSettings) {
+  Settings.Icon.Size = 1;
+  Settings.Window.Width = 250;
+  desk::Send(SWM_NEXT);
+  sim::ClearLog();
+  desk::Send(SWM_NEXT);
+  const Calls expected = {
+      "Rectangle(paintDC, 0, 21, 244, 42)",
+      "DrawIconEx(paintDC, 3, 23, iconB, 16, 16, 0, 0, 3)",
+      "DrawTextA(paintDC, \"B\", 1, 22, 23, 242, 39, 16420)",
+      "Rectangle(paintDC, 0, 41, 244, 62)",
+      "DrawIconEx(paintDC, 3, 43, iconC, 16, 16, 0, 0, 3)",
+      "DrawTextA(paintDC, \"C\", 1, 22, 43, 242, 59, 16420)",
+  };
+  EXPECT_EQ(sim::LogOf({"Rectangle", "DrawIconEx", "DrawTextA"}), expected);
+  ExpectBalanced();
+}
+
 TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
   sim::FailGdiCall("BeginPaint");
   sim::ClearLog();
@@ -267,6 +325,7 @@ TEST_F(Paint, EachFailingGdiCallLeavesTheAccountsBalanced) {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::Pump(), 0);
+    EXPECT_EQ(sim::PaintSpins(), 0);
     if (!*call) {
       EXPECT_EQ(sim::LogOf({"PrintWindow"}).size(), 2u);
       EXPECT_EQ(sim::LogOf({"StretchBlt"}).size(), 2u);

@@ -136,6 +136,9 @@ TEST_F(GroupingTest, PathComparisonFoldsOnlyLettersAToZ) {
       {"C:\\A\\x.ex", "C:\\A\\x.exe", false},
       {"C:\\[x].exe", "C:\\{x}.exe", false},    // 0x5B/0x7B: not letters
       {"C:\\@.exe", "C:\\`.exe", false},        // 0x40/0x60
+      {"C:\\Zz\\a.exe", "C:\\zZ\\A.exe", true},  // both ends of the alphabet
+      {"C:\\a{.exe", "C:\\a[.exe", false},       // 0x7B/0x5B, just past z and Z
+      {"C:\\`a.exe", "C:\\@a.exe", false},       // 0x60/0x40, just before a and A
       {"C:\\\xC9t\xE9.exe", "C:\\\xE9t\xC9.exe", false},  // upper half exact
       {"C:\\\xC9t\xE9.exe", "c:\\\xC9T\xE9.EXE", true},
       {"C:\\A\\x.exe", "", false},

@@ -1,5 +1,6 @@
 // The four task tables as the plug-in has them when it is loaded: all zero,
-// marks included. Tests and benchmarks start each desktop from here.
+// marks included, and no thread remembered as silent. Tests and benchmarks
+// start each desktop from here.
 #pragma once
 
 #include "tasks/tasks.h"
@@ -12,4 +13,5 @@ inline void ClearAllTables() {
     SavedList[i] = none;
     RootTable[i] = 0;
   }
+  ClearTaskList();
 }

@@ -2,8 +2,13 @@
 // in which order, with which icon and module path.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -131,9 +136,74 @@ TEST_F(TaskListTest, QualificationRules) {
     sim::ClearLog();
     CollectTasks(oddWindow, 0);
     std::vector<std::string> asked;
-    for (const std::string& line : sim::Log()) asked.push_back(CallName(line));
+    for (const std::string& line : sim::LogOf(all)) asked.push_back(CallName(line));
     EXPECT_EQ(asked, c.calls);
     EXPECT_EQ(CountTasks(), 2);
+  }
+}
+
+// Windows that the window manager cloaks keep WS_VISIBLE but cannot be seen;
+// they are left out right after the visibility test. Without dwmapi, without
+// its function, or when the query fails, the rules hold as they are.
+TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
+  const struct {
+    const char* what;
+    bool library, function;
+    HRESULT failure;
+    DWORD cloaked;
+    bool hidden;
+    bool listed;
+    std::vector<std::string> calls;  // the second pass's queries of the window, in order
+  } cases[] = {
+      {"not cloaked", true, true, S_OK, 0, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+      {"cloaked by its program", true, true, S_OK, 1, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked by the shell", true, true, S_OK, 2, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"cloaked with its owner", true, true, S_OK, 4, false, false,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"hidden", true, true, S_OK, 2, true, false, {"IsWindowVisible(odd)"}},
+      {"no dwmapi", false, true, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true,
+       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
+      {"query fails", true, true, E_NOTIMPL, 2, false, true,
+       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ClearAllTables();
+    FreshPsapi();
+    sim::SetDwmapi(c.library, c.function);
+    int libraries = sim::LoadedLibraries();
+    LoadDwmapi();
+    HWND above = sim::Window("App").Name("above").Title("Above").Add();
+    sim::Window shape("App");
+    shape.Name("odd").Title("Odd");
+    if (c.hidden) shape.Hidden();
+    HWND odd = shape.Add();
+    HWND below = sim::Window("App").Name("below").Title("Below").Add();
+    sim::SetCloaked(odd, c.cloaked);
+    sim::FailDwmAttribute(c.failure);
+    sim::ClearLog();
+
+    BuildTaskList();
+
+    if (c.listed) {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, odd, below}));
+    } else {
+      EXPECT_EQ(Listed(), (std::vector<HWND>{above, below}));
+    }
+    std::vector<std::string> calls;
+    for (const std::string& line :
+         sim::LogOf({"IsWindowVisible", "DwmGetWindowAttribute", "IsWindowEnabled"})) {
+      if (CallArgs(line)[0] == "odd") calls.push_back(line);
+    }
+    EXPECT_EQ(calls, c.calls);
+    UnloadDwmapi();
+    EXPECT_EQ(sim::LoadedLibraries(), libraries);
   }
 }
 
@@ -242,13 +312,19 @@ TEST_F(TaskListTest, OwnedWindowUnderToolRootNeedsADialogOfThatRoot) {
   }
 }
 
+// The owned window listed before its root belongs to another process (a
+// plug-in's window owned by its host, say): its row has the root's icon but
+// its own process's module path.
 TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   HICON rootIcon = sim::NewIcon("rootIcon");
   HICON ownIcon = sim::NewIcon("ownIcon");
-  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon).Add();
+  DWORD rootProcess = sim::AddProcess("C:\\Apps\\Host.exe");
+  DWORD ownedProcess = sim::AddProcess("C:\\Apps\\Guest.exe");
+  HWND root = sim::Window("Main").Name("root").Title("Main").Icons(rootIcon, rootIcon)
+                  .Process(rootProcess).Add();
   // Topmost, so that it is enumerated before its owner.
   HWND before = sim::Window("Popup").Name("before").Title("Before").Owner(root).Topmost()
-                    .Icons(ownIcon, ownIcon).Add();
+                    .Icons(ownIcon, ownIcon).Process(ownedProcess).Add();
   HWND after = sim::Window("Popup").Name("after").Title("After").Owner(root)
                    .Icons(ownIcon, ownIcon).Add();
   ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{before, root, after}));
@@ -257,8 +333,41 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
   EXPECT_EQ(Listed(), (std::vector<HWND>{before, root}));
   EXPECT_EQ(TaskList[0].icon, rootIcon);  // asked of the root, not of the owned window
   EXPECT_EQ(TaskList[1].icon, rootIcon);
+  EXPECT_STREQ(TaskList[0].modulePath, "C:\\Apps\\Guest.exe");
+  EXPECT_STREQ(TaskList[1].modulePath, "C:\\Apps\\Host.exe");
   EXPECT_EQ(IconQueriesTo("before"), 0);
   EXPECT_EQ(IconQueriesTo("after"), 0);
+}
+
+// A program may give a window an owner that leads back to it. The walk to the
+// owner root ends all the same: the windows of the loop never reach a root,
+// so only the unowned window is listed. A walk that never ends would hang
+// the build; the watchdog turns that into a failure.
+TEST_F(TaskListTest, OwnerChainThatLoopsEndsTheBuild) {
+  HWND first = sim::Window("Main").Name("first").Title("First").Add();
+  HWND second = sim::Window("Main").Name("second").Title("Second").Owner(first).Add();
+  HWND dialog = sim::Window("#32770").Name("dialog").Title("Ask").Owner(second).Add();
+  HWND plain = sim::Window("Main").Name("plain").Title("Plain").Add();
+  SetWindowLongPtrA(first, GWLP_HWNDPARENT, (LONG_PTR)second);
+  ASSERT_EQ(GetWindow(first, GW_OWNER), second);
+
+  std::atomic<bool> done(false);
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 600 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::fprintf(stderr, "BuildTaskList did not end over a looping owner chain\n");
+      std::_Exit(1);
+    }
+  });
+  int count = BuildTaskList();
+  done = true;
+  watchdog.join();
+
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(Listed(), (std::vector<HWND>{plain}));
+  EXPECT_EQ(RootTable[0], plain);
+  EXPECT_EQ(RootTable[1], (HWND)0);
+  EXPECT_EQ(RootCount(dialog), 0);
 }
 
 // A window with a parent and no owner is looked up by its own handle, which
@@ -295,6 +404,7 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
   struct Case {
     const char* what;
     bool library, enumModules, fileName, openable, queryImage;
+    bool enumFails = false, fileNameFails = false;  // on the viewer's open process handle
   };
   const Case cases[] = {
       {"all there", true, true, true, true, true},
@@ -303,10 +413,14 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
       {"no EnumProcessModules", true, false, true, true, false},
       {"no GetModuleFileNameExA", true, true, false, true, false},
       {"process cannot be opened", true, true, true, false, false},
+      {"EnumProcessModules fails", true, true, true, true, false, true, false},
+      {"GetModuleFileNameExA fails", true, true, true, true, false, false, true},
       {"no PSAPI, image name", false, true, true, true, true},
       {"no EnumProcessModules, image name", true, false, true, true, true},
       {"no GetModuleFileNameExA, image name", true, true, false, true, true},
       {"process cannot be opened, image name", true, true, true, false, true},
+      {"EnumProcessModules fails, image name", true, true, true, true, true, true, false},
+      {"GetModuleFileNameExA fails, image name", true, true, true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,12 +431,14 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     FreshPsapi();
     DWORD process = sim::AddProcess("C:\\Apps\\Viewer.exe", c.openable);
     DWORD good = sim::AddProcess("C:\\Apps\\Good.exe");
+    sim::FailModuleQueries(process, c.enumFails, c.fileNameFails);
     sim::Window("App").Title("Viewer").Process(process).Add();
     sim::Window("App").Title("Good").Process(good).Add();
     ASSERT_EQ(BuildTaskList(), 2);
-    bool found = (c.library && c.enumModules && c.fileName) || c.queryImage;
-    EXPECT_STREQ(TaskList[0].modulePath, found && c.openable ? "C:\\Apps\\Viewer.exe" : "");
-    EXPECT_STREQ(TaskList[1].modulePath, found ? "C:\\Apps\\Good.exe" : "");
+    bool psapi = c.library && c.enumModules && c.fileName;
+    bool viewer = (psapi && !c.enumFails && !c.fileNameFails) || c.queryImage;
+    EXPECT_STREQ(TaskList[0].modulePath, viewer && c.openable ? "C:\\Apps\\Viewer.exe" : "");
+    EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadPsapi();
     UnloadProcessQueries();
@@ -345,19 +461,22 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     int size;
     bool small, classSmall, big, classBig;
     const char* expected;  // name of the icon, or "logo"
+    const char* kinds;     // wParam of each WM_GETICON, in order
   };
+  // ICON_SMALL, never ICON_SMALL2: the latter makes a small icon up from the
+  // big one and would hide the class's small icon.
   const Case cases[] = {
-      {1, true, true, true, true, "small"},
-      {1, false, true, true, true, "classSmall"},
-      {1, false, false, true, true, "big"},
-      {1, false, false, false, true, "classBig"},
-      {1, false, false, true, false, "big"},  // only a big icon
-      {1, false, false, false, false, "logo"},
-      {2, true, true, true, true, "big"},
-      {2, true, true, false, true, "classBig"},
-      {2, true, true, false, false, "logo"},
-      {0, true, true, true, true, "big"},
-      {3, true, true, false, true, "classBig"},
+      {1, true, true, true, true, "small", "0"},
+      {1, false, true, true, true, "classSmall", "0"},
+      {1, false, false, true, true, "big", "0 1"},
+      {1, false, false, false, true, "classBig", "0 1"},
+      {1, false, false, true, false, "big", "0 1"},  // only a big icon
+      {1, false, false, false, false, "logo", "0 1"},
+      {2, true, true, true, true, "big", "1"},
+      {2, true, true, false, true, "classBig", "1"},
+      {2, true, true, false, false, "logo", "1"},
+      {0, true, true, true, true, "big", "1"},
+      {3, true, true, false, true, "classBig", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " sources " << c.small
@@ -384,15 +503,18 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
     EXPECT_EQ(TaskList[0].icon, want);
     // Every icon query is bounded and never blocks the host's thread.
     EXPECT_TRUE(sim::LogOf({"SendMessageA"}).empty());
+    std::string kinds;
     for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"})) {
       std::vector<std::string> args = CallArgs(line);
       ASSERT_GE(args.size(), 6u) << line;
       EXPECT_EQ(args[1], std::to_string(WM_GETICON)) << line;
+      kinds += (kinds.empty() ? "" : " ") + args[2];
       EXPECT_EQ(args[3], "0") << line;
       EXPECT_EQ(args[4], std::to_string(SMTO_ABORTIFHUNG)) << line;
       EXPECT_LE(std::stoi(args[5]), 100) << line;
       EXPECT_GT(std::stoi(args[5]), 0) << line;
     }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 
@@ -454,6 +576,22 @@ TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
   for (int i = 0; i < 3; i++) EXPECT_EQ(TaskList[i].icon, LoadIconA(0, IDI_WINLOGO));
   EXPECT_EQ(TaskList[3].window, fine);
   EXPECT_EQ(TaskList[3].icon, own);
+}
+
+// A send refused at once (a program the system protects, or a window system
+// that passes no WM_GETICON between processes) cost no wait: the thread is
+// still asked for its other windows, and the preview may still ask it.
+TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
+  DWORD guarded = sim::AddThread(sim::AddProcess("C:\\Apps\\guarded.exe"));
+  HICON own = sim::NewIcon("own");
+  for (const char* name : {"one", "two"}) {
+    HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Icons(own, own).Add();
+    sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
+  }
+  ASSERT_EQ(BuildTaskList(), 2);
+  EXPECT_EQ(IconQueriesTo("one"), 1);
+  EXPECT_EQ(IconQueriesTo("two"), 1);
+  EXPECT_FALSE(IsSilentThread(guarded));
 }
 
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {

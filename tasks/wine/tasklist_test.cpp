@@ -303,6 +303,29 @@ START_TEST(tasklist) {
     Settings.Icon.Size = 2;
     LoadPsapi();
     ok(psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA, "PSAPI not loaded\n");
+    LoadTitleReader();
+    // dwmapi exists under Wine 8, but it does not answer the cloaked
+    // attribute: every window stays listed by the rules, as the checks below
+    // show with the cloaked test in place.
+    LoadDwmapi();
+    ok(dwmapiModule && dwmGetWindowAttribute, "dwmapi not loaded\n");
+    if (dwmGetWindowAttribute) {
+      DWORD cloaked = 0;
+      HRESULT result = dwmGetWindowAttribute(local.plain, 14, &cloaked, sizeof cloaked);
+      ok(result != S_OK || cloaked == 0, "local window cloaked: 0x%08lx, %lu\n",
+         (unsigned long)result, (unsigned long)cloaked);
+      trace("DWMWA_CLOAKED under this window system: 0x%08lx, %lu\n", (unsigned long)result,
+            (unsigned long)cloaked);
+    }
+    // The local windows belong to another thread of this process: their
+    // titles are copied from the window structure, as start-up arranges.
+    char title[128], expected[128];
+    wsprintfA(expected, "NuvTasks%luL Plain", GetCurrentProcessId());
+    ok(ReadWindowTitle(local.plain, title, sizeof title) == lstrlenA(expected) &&
+           strcmp(title, expected) == 0,
+       "local title \"%s\"\n", title);
+    ok(WindowTitleLength(local.plain) == lstrlenA(expected), "local title length %d\n",
+       WindowTitleLength(local.plain));
     DWORD start = GetTickCount();
     int count = BuildTaskList();
     DWORD took = GetTickCount() - start;
@@ -312,6 +335,8 @@ START_TEST(tasklist) {
     CheckListed(count);
     CheckIcons();
     CheckGrouping(count);
+    UnloadDwmapi();
+    UnloadTitleReader();
     UnloadPsapi();
   }
 

@@ -1,0 +1,138 @@
+// Modules of the simulated desktop other than PSAPI and KERNEL32: USER32,
+// always loaded, with InternalGetWindowText present or missing; dwmapi.dll, present or
+// missing, with DwmGetWindowAttribute answering the cloaked attribute.
+#include <cstring>
+#include <strings.h>
+#include <unordered_map>
+
+#include "platform/sim/state.h"
+
+namespace sim {
+namespace {
+
+struct Libraries {
+  HMODULE user32 = nullptr;      // loaded from the start: GetModuleHandleA finds it
+  int user32Loaded = 0;          // LoadLibraryA references not yet freed
+  bool internalGetWindowText = true;
+  HMODULE dwmapi = nullptr;
+  bool dwmLibrary = true;
+  bool dwmFunction = true;
+  int dwmLoaded = 0;
+  HRESULT dwmFailure = S_OK;  // what every DwmGetWindowAttribute returns, S_OK: none
+  std::unordered_map<const void*, DWORD> cloaked;
+};
+
+Libraries& L() {
+  static Libraries libraries;
+  return libraries;
+}
+
+void ResetLibraries() {
+  L() = Libraries();
+  L().user32 = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(L().user32, "USER32.DLL");
+  L().dwmapi = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(L().dwmapi, "dwmapi.dll");
+}
+
+internal::ResetHook resetLibraries(ResetLibraries);
+
+// Module names compare without case, ".DLL" optional.
+bool IsModuleName(const char* name, const char* base) {
+  if (!name) return false;
+  size_t n = std::strlen(base);
+  if (strncasecmp(name, base, n) != 0) return false;
+  return name[n] == 0 || strcasecmp(name + n, ".DLL") == 0;
+}
+
+FARPROC NotFound() {
+  SetLastError(127);  // ERROR_PROC_NOT_FOUND
+  return nullptr;
+}
+
+}  // namespace
+
+void SetInternalGetWindowText(bool present) { L().internalGetWindowText = present; }
+
+void SetDwmapi(bool library, bool getWindowAttribute) {
+  L().dwmLibrary = library;
+  L().dwmFunction = getWindowAttribute;
+}
+
+void SetCloaked(HWND window, DWORD value) { L().cloaked[window] = value; }
+
+void FailDwmAttribute(HRESULT result) { L().dwmFailure = result; }
+
+namespace internal {
+
+HMODULE LoadOtherLibrary(const char* name, bool* known) {
+  *known = false;
+  if (IsModuleName(name, "USER32")) {
+    *known = true;
+    ++L().user32Loaded;
+    return L().user32;
+  }
+  *known = IsModuleName(name, "dwmapi");
+  if (!*known) return nullptr;
+  if (!L().dwmLibrary) {
+    SetLastError(126);  // ERROR_MOD_NOT_FOUND
+    return nullptr;
+  }
+  ++L().dwmLoaded;
+  return L().dwmapi;
+}
+
+bool FreeOtherLibrary(HMODULE module) {
+  if (module && module == L().user32 && L().user32Loaded > 0) {
+    --L().user32Loaded;
+    return true;
+  }
+  if (!module || module != L().dwmapi || L().dwmLoaded == 0) return false;
+  --L().dwmLoaded;
+  return true;
+}
+
+FARPROC OtherExport(HMODULE module, const char* name) {
+  if (!module || !name) return NotFound();
+  // Export names are case-sensitive.
+  if (module == L().user32) {
+    if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&InternalGetWindowText));
+    return NotFound();
+  }
+  if (module == L().dwmapi && L().dwmLoaded > 0) {
+    if (L().dwmFunction && std::strcmp(name, "DwmGetWindowAttribute") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmGetWindowAttribute));
+    return NotFound();
+  }
+  return NotFound();
+}
+
+int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded; }
+
+}  // namespace internal
+}  // namespace sim
+
+using sim::internal::Arg;
+using sim::internal::LogCall;
+using sim::internal::Str;
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  LogCall("GetModuleHandleA", {Str(name)});
+  if (!name) return sim::state::W().processes[sim::HostProcess()].exeModule;
+  if (sim::IsModuleName(name, "USER32")) return sim::L().user32;
+  SetLastError(126);  // ERROR_MOD_NOT_FOUND
+  return nullptr;
+}
+
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size) {
+  LogCall("DwmGetWindowAttribute", {Arg(window), Arg(attribute), Arg(size)});
+  if (sim::L().dwmFailure != S_OK) return sim::L().dwmFailure;
+  if (!sim::state::Find(window)) return E_HANDLE;
+  // Only DWMWA_CLOAKED (14) is modelled: a DWORD, 0 for a window not cloaked.
+  if (attribute != 14 || !value || size != sizeof(DWORD)) return E_INVALIDARG;
+  auto it = sim::L().cloaked.find(window);
+  DWORD cloaked = it == sim::L().cloaked.end() ? 0 : it->second;
+  std::memcpy(value, &cloaked, sizeof cloaked);
+  return S_OK;
+}

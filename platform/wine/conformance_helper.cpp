@@ -1,0 +1,61 @@
+// Helper program of the conformance cases on the real window system: owns one
+// top-level window in a process of its own.
+//
+//   conformance_helper.exe <owner window, hexadecimal, 0 for none> <lifetime ms>
+//
+// The window, of class "NuvConformanceHelper" with the title "Helper title",
+// is owned by the given window of another process. Its procedure answers
+// WM_GETTEXT with "marker" and WM_GETTEXTLENGTH with 6, so a caller sees
+// whether a title read asked the window or read the window structure. It
+// runs until the window is closed or the lifetime has passed.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+static LRESULT CALLBACK HelperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const char marker[] = "marker";
+  switch (message) {
+    case WM_GETTEXTLENGTH:
+      return 6;
+    case WM_GETTEXT: {
+      char* buffer = (char*)lParam;
+      int n = 0;
+      for (; n < 6 && n + 1 < (int)wParam; n++) buffer[n] = marker[n];
+      if (wParam > 0) buffer[n] = 0;
+      return n;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  HWND owner = (HWND)(ULONG_PTR)strtoul(argv[1], NULL, 16);
+  UINT lifetime = (UINT)atoi(argv[2]);
+  if (lifetime == 0 || lifetime > 120000) lifetime = 30000;
+
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = HelperProc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "NuvConformanceHelper";
+  if (!RegisterClassA(&wc)) return 3;
+  // DefWindowProcA sets the title in the window structure during creation.
+  HWND window = CreateWindowExA(0, "NuvConformanceHelper", "Helper title", WS_POPUP, 20, 20, 100,
+                                60, owner, NULL, GetModuleHandleA(NULL), NULL);
+  if (!window) return 4;
+  SetTimer(NULL, 0, lifetime, NULL);
+  MSG msg;
+  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && !msg.hwnd) break;
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
