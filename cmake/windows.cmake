@@ -43,6 +43,21 @@ target_link_options(nuv PRIVATE -nostdlib -nostartfiles -static-libgcc
 # CMake's default Windows libraries add nothing; the image check proves it.
 target_link_libraries(nuv PRIVATE -lkernel32 -luser32 -lgdi32 -lversion -lmsvcrt -lgcc)
 
+# The same image without the mask key (hooks/wine/no_mask.cpp instead of
+# hooks/mask.cpp), for the Wine test that shows what the mask key prevents.
+set(NUV_NOMASK_SOURCES ${NUV_CORE_SOURCES})
+list(REMOVE_ITEM NUV_NOMASK_SOURCES ${CMAKE_SOURCE_DIR}/hooks/mask.cpp)
+add_library(nuv_nomask SHARED ${NUV_NOMASK_SOURCES} ${CMAKE_SOURCE_DIR}/hooks/wine/no_mask.cpp
+  ${CMAKE_SOURCE_DIR}/host/dll/nuv.def
+  ${CMAKE_SOURCE_DIR}/host/dll/nuv.rc)
+set_target_properties(nuv_nomask PROPERTIES PREFIX "" OUTPUT_NAME nuv_nomask SUFFIX ".dll")
+target_include_directories(nuv_nomask PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(nuv_nomask PRIVATE
+  $<$<COMPILE_LANGUAGE:CXX>:${NUV_WARNINGS} ${NUV_PRODUCT_FLAGS}>)
+target_link_options(nuv_nomask PRIVATE -nostdlib -nostartfiles -static-libgcc
+  -Wl,-e,_DllMain@12 -Wl,--gc-sections -Wl,--disable-stdcall-fixup -s)
+target_link_libraries(nuv_nomask PRIVATE -lkernel32 -luser32 -lgdi32 -lversion -lmsvcrt -lgcc)
+
 # The stand-in host: an ordinary console program with the full C runtime,
 # linked statically so it runs without any mingw DLL.
 add_executable(nuvhost ${CMAKE_SOURCE_DIR}/host/nuvhost/nuvhost.cpp)
@@ -115,7 +130,7 @@ function(nuv_wine_program source)
   target_link_options(${name} PRIVATE -static)
   target_link_libraries(${name} PRIVATE nuvlogic user32 gdi32 version kernel32)
   # A test may start nuv.dll, nuvhost.exe or any helper: build them first.
-  add_dependencies(${name} nuv nuvhost dist window64)
+  add_dependencies(${name} nuv nuv_nomask nuvhost dist window64)
   set(NUV_LAST_PROGRAM ${name} PARENT_SCOPE)
 endfunction()
 

@@ -106,7 +106,7 @@ const Row ROWS[] = {
    "C", "B:close C:maximize", "Alt Mask Mask^ Alt^"},
   {"WheelDuringASwitch", "A* B C D", "", "Alt Tab Wheel- Wheel- Wheel+ Alt^",
    "C", "", "Alt Mask Mask^ Alt^"},
-  {"WheelBeforeTheSwitchIsNotTheSwitchs", "A* B C D", "", "Wheel- Alt Tab Down Alt^",
+  {"WheelBeforeTheSwitchPassesAndChangesNothing", "A* B C D", "", "Wheel- Alt Tab Down Alt^",
    "C", "", "Alt Mask Mask^ Alt^"},
 };
 // clang-format on

@@ -566,135 +566,6 @@ void ModuleFileNameTruncation() {
   }
 }
 
-// ---- Synthesized keys ---------------------------------------------------------
-
-// One keyboard event as the low-level hook or the window saw it.
-struct SeenKey {
-  UINT message;
-  DWORD vk;
-  DWORD flags;  // the hook's flags; 0 for the window
-};
-
-struct SeenKeys {
-  SeenKey keys[16];
-  int count;
-};
-
-SeenKeys hookSaw;
-SeenKeys windowGot;
-const DWORD kSwallowedKey = 0xE9;
-
-void Record(SeenKeys* seen, UINT message, DWORD vk, DWORD flags) {
-  if (seen->count < 16) seen->keys[seen->count++] = {message, vk, flags};
-}
-
-// Records the keys of the case and swallows one of them; everything else
-// goes on, so that the key state and the window see it.
-LRESULT CALLBACK RecordingKeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION) {
-    const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
-    DWORD vk = event->vkCode;
-    if (vk == VK_LMENU || vk == 0xE8 || vk == kSwallowedKey) {
-      Record(&hookSaw, (UINT)wParam, vk, event->flags);
-      if (vk == kSwallowedKey) return 1;
-    }
-  }
-  return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-// Records its key messages and does not hand them to DefWindowProcA, so
-// that a lone Alt opens no menu.
-LRESULT CALLBACK KeyCaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
-      message == WM_SYSKEYUP) {
-    Record(&windowGot, message, (DWORD)wParam, 0);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void SendKey(WORD vk, bool up) {
-  INPUT input;
-  memset(&input, 0, sizeof(input));
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  CHECK_INT(1, SendInput(1, &input, sizeof(INPUT)));
-}
-
-void CheckSeen(const char* who, const SeenKeys& seen, const SeenKey* expected, int count) {
-  CHECK(seen.count == count, "%s: %d keys, expected %d", who, seen.count, count);
-  for (int i = 0; i < count && i < seen.count; ++i)
-    CHECK(seen.keys[i].message == expected[i].message && seen.keys[i].vk == expected[i].vk &&
-              seen.keys[i].flags == expected[i].flags,
-          "%s, key %d: message %#x vk %#x flags %#x, expected %#x %#x %#x", who, i,
-          seen.keys[i].message, (unsigned)seen.keys[i].vk, (unsigned)seen.keys[i].flags,
-          expected[i].message, (unsigned)expected[i].vk, (unsigned)expected[i].flags);
-}
-
-// SendInput runs every keyboard input through the low-level hooks with
-// LLKHF_INJECTED (LLKHF_UP for a release), the code as given, and a kind
-// that follows the key state: Alt's press is
-// WM_SYSKEYDOWN, its release WM_SYSKEYUP when it was alone and WM_KEYUP
-// when another key went down in between, and a key pressed with Alt down is
-// WM_SYSKEYDOWN / WM_SYSKEYUP. What a hook passes on reaches the window in
-// front as that message with the sideless code; what it swallows does not.
-// Windows also sets LLKHF_ALTDOWN while Alt is down (Alt's own press
-// included, its release not); Wine 8 never sets it in a low-level event.
-void SynthesizedKeys() {
-  const char className[] = "NuvConformanceKeys";
-  WNDCLASSA wc;
-  memset(&wc, 0, sizeof(wc));
-  wc.lpfnWndProc = KeyCaseProc;
-  wc.hInstance = CaseInstance();
-  wc.lpszClassName = className;
-  CHECK(RegisterClassA(&wc) != 0, "cannot register the class of the key case");
-  HWND window = CreateWindowExA(0, className, "keys", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80,
-                                NULL, NULL, CaseInstance(), NULL);
-  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, RecordingKeyboardHook, CaseInstance(), 0);
-  CHECK(window && hook, "window %p hook %p", (void*)window, (void*)hook);
-  SetForegroundWindow(window);
-  CHECK(GetForegroundWindow() == window, "the case window is not in front");
-  memset(&hookSaw, 0, sizeof(hookSaw));
-  memset(&windowGot, 0, sizeof(windowGot));
-
-  SendKey(VK_LMENU, false);  // a lone Alt
-  SendKey(VK_LMENU, true);
-  SendKey(VK_LMENU, false);  // Alt with a key in between
-  SendKey(0xE8, false);
-  SendKey((WORD)kSwallowedKey, false);
-  SendKey((WORD)kSwallowedKey, true);
-  SendKey(0xE8, true);
-  SendKey(VK_LMENU, true);
-  for (DWORD start = GetTickCount(); windowGot.count < 6 && GetTickCount() - start < 2000;) {
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(10);
-  }
-
-  const DWORD alt = RunningOnWine() ? 0 : LLKHF_ALTDOWN;
-  const DWORD in = LLKHF_INJECTED;
-  const SeenKey hookExpected[] = {
-      {WM_SYSKEYDOWN, VK_LMENU, in | alt},
-      {WM_SYSKEYUP, VK_LMENU, in | LLKHF_UP},
-      {WM_SYSKEYDOWN, VK_LMENU, in | alt},
-      {WM_SYSKEYDOWN, 0xE8, in | alt},
-      {WM_SYSKEYDOWN, kSwallowedKey, in | alt},
-      {WM_SYSKEYUP, kSwallowedKey, in | alt | LLKHF_UP},
-      {WM_SYSKEYUP, 0xE8, in | alt | LLKHF_UP},
-      {WM_KEYUP, VK_LMENU, in | LLKHF_UP},
-  };
-  CheckSeen("hook", hookSaw, hookExpected, 8);
-  const SeenKey windowExpected[] = {
-      {WM_SYSKEYDOWN, VK_MENU, 0}, {WM_SYSKEYUP, VK_MENU, 0}, {WM_SYSKEYDOWN, VK_MENU, 0},
-      {WM_SYSKEYDOWN, 0xE8, 0},    {WM_SYSKEYUP, 0xE8, 0},    {WM_KEYUP, VK_MENU, 0},
-  };
-  CheckSeen("window", windowGot, windowExpected, 6);
-
-  if (hook) UnhookWindowsHookEx(hook);
-  if (window) DestroyWindow(window);
-  UnregisterClassA(className, CaseInstance());
-}
 
 // ---- Module queries -------------------------------------------------------------
 
@@ -1557,6 +1428,136 @@ void PrintWindowAsksTheWindowToDraw() {
   DestroyWindow(window);
 }
 
+// ---- Synthesized keys ---------------------------------------------------------
+
+// One keyboard event as the low-level hook or the window saw it.
+struct SeenKey {
+  UINT message;
+  DWORD vk;
+  DWORD flags;  // the hook's flags; 0 for the window
+};
+
+struct SeenKeys {
+  SeenKey keys[16];
+  int count;
+};
+
+SeenKeys hookSaw;
+SeenKeys windowGot;
+const DWORD kSwallowedKey = 0xE9;
+
+void Record(SeenKeys* seen, UINT message, DWORD vk, DWORD flags) {
+  if (seen->count < 16) seen->keys[seen->count++] = {message, vk, flags};
+}
+
+// Records the keys of the case and swallows one of them; everything else
+// goes on, so that the key state and the window see it.
+LRESULT CALLBACK RecordingKeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
+    DWORD vk = event->vkCode;
+    if (vk == VK_LMENU || vk == 0xE8 || vk == kSwallowedKey) {
+      Record(&hookSaw, (UINT)wParam, vk, event->flags);
+      if (vk == kSwallowedKey) return 1;
+    }
+  }
+  return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// Records its key messages and does not hand them to DefWindowProcA, so
+// that a lone Alt opens no menu.
+LRESULT CALLBACK KeyCaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+      message == WM_SYSKEYUP) {
+    Record(&windowGot, message, (DWORD)wParam, 0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void SendKey(WORD vk, bool up) {
+  INPUT input;
+  memset(&input, 0, sizeof(input));
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  CHECK_INT(1, SendInput(1, &input, sizeof(INPUT)));
+}
+
+void CheckSeen(const char* who, const SeenKeys& seen, const SeenKey* expected, int count) {
+  CHECK(seen.count == count, "%s: %d keys, expected %d", who, seen.count, count);
+  for (int i = 0; i < count && i < seen.count; ++i)
+    CHECK(seen.keys[i].message == expected[i].message && seen.keys[i].vk == expected[i].vk &&
+              seen.keys[i].flags == expected[i].flags,
+          "%s, key %d: message %#x vk %#x flags %#x, expected %#x %#x %#x", who, i,
+          seen.keys[i].message, (unsigned)seen.keys[i].vk, (unsigned)seen.keys[i].flags,
+          expected[i].message, (unsigned)expected[i].vk, (unsigned)expected[i].flags);
+}
+
+// SendInput runs every keyboard input through the low-level hooks with
+// LLKHF_INJECTED (LLKHF_UP for a release), the code as given, and a kind
+// that follows the key state: Alt's press is
+// WM_SYSKEYDOWN, its release WM_SYSKEYUP when it was alone and WM_KEYUP
+// when another key went down in between, and a key pressed with Alt down is
+// WM_SYSKEYDOWN / WM_SYSKEYUP. What a hook passes on reaches the window in
+// front as that message with the sideless code; what it swallows does not.
+// Windows also sets LLKHF_ALTDOWN while Alt is down (Alt's own press
+// included, its release not); Wine 8 never sets it in a low-level event.
+void SynthesizedKeys() {
+  const char className[] = "NuvConformanceKeys";
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = KeyCaseProc;
+  wc.hInstance = CaseInstance();
+  wc.lpszClassName = className;
+  CHECK(RegisterClassA(&wc) != 0, "cannot register the class of the key case");
+  HWND window = CreateWindowExA(0, className, "keys", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80,
+                                NULL, NULL, CaseInstance(), NULL);
+  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, RecordingKeyboardHook, CaseInstance(), 0);
+  CHECK(window && hook, "window %p hook %p", (void*)window, (void*)hook);
+  SetForegroundWindow(window);
+  CHECK(GetForegroundWindow() == window, "the case window is not in front");
+  memset(&hookSaw, 0, sizeof(hookSaw));
+  memset(&windowGot, 0, sizeof(windowGot));
+
+  SendKey(VK_LMENU, false);  // a lone Alt
+  SendKey(VK_LMENU, true);
+  SendKey(VK_LMENU, false);  // Alt with a key in between
+  SendKey(0xE8, false);
+  SendKey((WORD)kSwallowedKey, false);
+  SendKey((WORD)kSwallowedKey, true);
+  SendKey(0xE8, true);
+  SendKey(VK_LMENU, true);
+  for (DWORD start = GetTickCount(); windowGot.count < 6 && GetTickCount() - start < 2000;) {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  }
+
+  const DWORD alt = RunningOnWine() ? 0 : LLKHF_ALTDOWN;
+  const DWORD in = LLKHF_INJECTED;
+  const SeenKey hookExpected[] = {
+      {WM_SYSKEYDOWN, VK_LMENU, in | alt},
+      {WM_SYSKEYUP, VK_LMENU, in | LLKHF_UP},
+      {WM_SYSKEYDOWN, VK_LMENU, in | alt},
+      {WM_SYSKEYDOWN, 0xE8, in | alt},
+      {WM_SYSKEYDOWN, kSwallowedKey, in | alt},
+      {WM_SYSKEYUP, kSwallowedKey, in | alt | LLKHF_UP},
+      {WM_SYSKEYUP, 0xE8, in | alt | LLKHF_UP},
+      {WM_KEYUP, VK_LMENU, in | LLKHF_UP},
+  };
+  CheckSeen("hook", hookSaw, hookExpected, 8);
+  const SeenKey windowExpected[] = {
+      {WM_SYSKEYDOWN, VK_MENU, 0}, {WM_SYSKEYUP, VK_MENU, 0}, {WM_SYSKEYDOWN, VK_MENU, 0},
+      {WM_SYSKEYDOWN, 0xE8, 0},    {WM_SYSKEYUP, 0xE8, 0},    {WM_KEYUP, VK_MENU, 0},
+  };
+  CheckSeen("window", windowGot, windowExpected, 6);
+
+  if (hook) UnhookWindowsHookEx(hook);
+  if (window) DestroyWindow(window);
+  UnregisterClassA(className, CaseInstance());
+}
+
 }  // namespace
 
 int RunConformanceCases(void) {
@@ -1588,7 +1589,6 @@ int RunConformanceCases(void) {
 #endif
   ShowingInvalidates();
   HiddenWindowIsNotPainted();
-  SynthesizedKeys();
   SizeChangeInvalidates();
   CompatibleBitmapFormats();
   UnvalidatedPaintRepeats();
@@ -1596,6 +1596,7 @@ int RunConformanceCases(void) {
   TimerRepeatsUntilKilled();
   DeferredBatchShowsWithoutActivating();
   PrintWindowAsksTheWindowToDraw();
+  SynthesizedKeys();
   RunWow64ConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;

@@ -60,7 +60,6 @@ bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
 
-
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

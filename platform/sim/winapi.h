@@ -578,6 +578,31 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size);
 
+// Titles without the window's thread, and the ANSI code page. USER32's
+// InternalGetWindowText is reached only through GetProcAddress on the module
+// GetModuleHandleA("USER32.DLL") returns.
+#define CP_ACP 0
+HMODULE GetModuleHandleA(LPCSTR name);
+int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
+                        int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
+
+// The window manager's attributes (dwmapi.dll), reached only through
+// GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.
+typedef LONG HRESULT;
+typedef void* PVOID;
+#define S_OK ((HRESULT)0)
+#define E_NOTIMPL ((HRESULT)0x80004001L)
+#define E_HANDLE ((HRESULT)0x80070006L)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
+// KERNEL32 functions of Windows XP SP2 and Vista, reached only through
+// GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
+// here so that the simulated desktop can hand out their addresses. Both take
+// the current-process pseudo handle, (HANDLE)-1, as Windows does.
+BOOL IsWow64Process(HANDLE process, PBOOL wow64);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
+
 // ---- Synthesized input (platform/sim/input.cpp) ----
 
 #define INPUT_MOUSE 0
@@ -630,29 +655,3 @@ typedef struct tagINPUT {
 } INPUT, *LPINPUT;
 
 UINT SendInput(UINT count, LPINPUT inputs, int size);
-
-// Titles without the window's thread, and the ANSI code page. USER32's
-// InternalGetWindowText is reached only through GetProcAddress on the module
-// GetModuleHandleA("USER32.DLL") returns.
-#define CP_ACP 0
-HMODULE GetModuleHandleA(LPCSTR name);
-int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
-                        int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
-
-// The window manager's attributes (dwmapi.dll), reached only through
-// GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.
-typedef LONG HRESULT;
-typedef void* PVOID;
-#define S_OK ((HRESULT)0)
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#define E_HANDLE ((HRESULT)0x80070006L)
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
-
-// KERNEL32 functions of Windows XP SP2 and Vista, reached only through
-// GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
-// here so that the simulated desktop can hand out their addresses. Both take
-// the current-process pseudo handle, (HANDLE)-1, as Windows does.
-BOOL IsWow64Process(HANDLE process, PBOOL wow64);
-BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);

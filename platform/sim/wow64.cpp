@@ -39,10 +39,15 @@ HMODULE KernelModule() { return reinterpret_cast<HMODULE>(&kernelAnchor); }
 void ResetWow64() {
   S() = Wow64();
   internal::SetName(KernelModule(), "KERNEL32.DLL");
-  internal::SetName(kCurrentProcess, "currentProcess");
 }
 
 internal::ResetHook resetWow64(ResetWow64);
+
+// The pseudo handle has the value of HWND_TOPMOST, so it is named here
+// rather than in the name table, which would name HWND_TOPMOST as well.
+std::string ProcessArg(HANDLE process) {
+  return process == kCurrentProcess ? "currentProcess" : internal::Arg(process);
+}
 
 // The process a handle stands for: an OpenProcess handle or the pseudo handle.
 DWORD HandleProcess(HANDLE process) {
@@ -110,7 +115,7 @@ using sim::internal::Arg;
 using sim::internal::LogCall;
 
 BOOL IsWow64Process(HANDLE process, PBOOL wow64) {
-  LogCall("IsWow64Process", {Arg(process)});
+  LogCall("IsWow64Process", {sim::ProcessArg(process)});
   DWORD id = sim::HandleProcess(process);
   if (!id) {
     SetLastError(6);  // ERROR_INVALID_HANDLE
@@ -126,7 +131,7 @@ BOOL IsWow64Process(HANDLE process, PBOOL wow64) {
 
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size) {
   LogCall("QueryFullProcessImageNameA",
-          {Arg(process), Arg((long long)flags), Arg(size ? (long long)*size : 0LL)});
+          {sim::ProcessArg(process), Arg((long long)flags), Arg(size ? (long long)*size : 0LL)});
   DWORD id = sim::HandleProcess(process);
   if (!id) {
     SetLastError(6);  // ERROR_INVALID_HANDLE

@@ -165,6 +165,8 @@ TEST_P(MarkTable, MarksAreCarriedOutOrDropped) {
   EXPECT_EQ(row.marksBefore, Marks());
   EXPECT_EQ(row.selectionBefore, selection);
   Deliver(messages.back());
+  // The programs then carry out what was left to their own threads.
+  for (HWND w : windows) sim::PumpThread(GetWindowThreadProcessId(w, nullptr));
   EXPECT_EQ(row.actions, Actions(windows));
   EXPECT_EQ(row.foreground, desk::NameOf(GetForegroundWindow()));
   // Every way of ending a switch leaves no mark in any table.
