@@ -93,25 +93,45 @@ void OwnerChangedAfterCreation() {
 // ---- Window icons -------------------------------------------------------------
 
 // WM_GETICON as DefWindowProcA answers it for a window that has only a big
-// icon: ICON_BIG gives it, ICON_SMALL gives 0, and ICON_SMALL2 gives a small
-// icon the window system made from the big one, the same handle each time.
-// (Windows also prefers that made-up icon to the class's small icon; Wine
-// gives the class's small icon first. No case here has a class small icon.)
+// icon of its own: ICON_BIG gives it, ICON_SMALL gives 0, and ICON_SMALL2
+// gives a small icon the window system made from the big one, the same handle
+// each time, even when the window's class has a small icon (which GCL_HICONSM
+// still gives).
 void SmallIconKinds() {
-  HWND window = ProcessCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "icons");
-  CHECK(window != NULL, "creation failed");
-  if (!window) return;
-  HICON big = LoadIconA(NULL, IDI_WINLOGO);
-  SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)big);
-  CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_BIG, 0) == big, "big icon not kept");
-  CHECK(SendMessageA(window, WM_GETICON, ICON_SMALL, 0) == 0, "ICON_SMALL gave %p",
-        (void*)SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
-  HICON madeUp = (HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0);
-  CHECK(madeUp != NULL && madeUp != big, "ICON_SMALL2 gave %p, big %p", (void*)madeUp, (void*)big);
-  CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0) == madeUp, "a second made-up icon");
-  DestroyWindow(window);
+  WNDCLASSEXA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = ProcessCaseInstance();
+  wc.lpszClassName = "NuvConformanceSmallIcon";
+  HICON classSmall = LoadIconA(NULL, IDI_APPLICATION);
+  wc.hIconSm = classSmall;
+  CHECK(RegisterClassExA(&wc) != 0, "RegisterClassExA failed");
+  for (int withClassIcon = 0; withClassIcon < 2; ++withClassIcon) {
+    HWND window = withClassIcon
+                      ? CreateWindowExA(0, "NuvConformanceSmallIcon", "icons", WS_OVERLAPPEDWINDOW,
+                                        10, 10, 120, 80, NULL, NULL, ProcessCaseInstance(), NULL)
+                      : ProcessCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "icons");
+    CHECK(window != NULL, "creation failed");
+    if (!window) continue;
+    HICON big = LoadIconA(NULL, IDI_WINLOGO);
+    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)big);
+    CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_BIG, 0) == big, "big icon not kept");
+    CHECK(SendMessageA(window, WM_GETICON, ICON_SMALL, 0) == 0, "ICON_SMALL gave %p",
+          (void*)SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+    HICON madeUp = (HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0);
+    CHECK(madeUp != NULL && madeUp != big && madeUp != classSmall,
+          "class icon %d: ICON_SMALL2 gave %p, big %p, class small %p", withClassIcon,
+          (void*)madeUp, (void*)big, (void*)classSmall);
+    CHECK((HICON)SendMessageA(window, WM_GETICON, ICON_SMALL2, 0) == madeUp,
+          "a second made-up icon");
+    HICON expectedClass = withClassIcon ? classSmall : NULL;
+    CHECK((HICON)(ULONG_PTR)GetClassLongA(window, GCL_HICONSM) == expectedClass,
+          "class small icon %p", (void*)(ULONG_PTR)GetClassLongA(window, GCL_HICONSM));
+    DestroyWindow(window);
+  }
+  UnregisterClassA("NuvConformanceSmallIcon", ProcessCaseInstance());
 }
-
 
 // ---- Module queries -------------------------------------------------------------
 
