@@ -106,3 +106,5 @@ inline void RemoveTestFile(const char* path) {
 int RunConformanceCases(void);
 // The cases of 64-bit Windows (wow64_cases.cpp), run by RunConformanceCases.
 void RunWow64ConformanceCases(void);
+// Threads, processes and the window system's extras (process_cases.cpp).
+void RunProcessConformanceCases(void);

@@ -613,6 +613,21 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   return static_cast<ATOM>(0xC000 + W().classes.size() - 1);
 }
 
+// RegisterClassA with the class's small icon (GCL_HICONSM).
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+    LogCall("RegisterClassExA", {"0"});
+    SetLastError(87);  // ERROR_INVALID_PARAMETER
+    return 0;
+  }
+  WNDCLASSA plain = {wc->style,   wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,
+                     wc->hInstance, wc->hIcon,     wc->hCursor,       wc->hbrBackground,
+                     wc->lpszMenuName, wc->lpszClassName};
+  ATOM atom = RegisterClassA(&plain);
+  if (atom) W().classes[atom - 0xC000].smallIcon = wc->hIconSm;
+  return atom;
+}
+
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   LogCall("UnregisterClassA", {ClassArg(className), Arg(instance)});
   const char* name = ClassNameArg(className);

@@ -9,6 +9,7 @@
 // The native build compiles only the tests' folders; the cases are built here.
 #include "platform/conformance/cases.cpp"
 #include "platform/conformance/wow64_cases.cpp"
+#include "platform/conformance/process_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();

@@ -123,6 +123,55 @@ static DWORD WINAPI LocalThread(void*) {
   return 0;
 }
 
+// A window of another thread of this program whose thread stops answering
+// once the window exists, as a hung plug-in of the host would: it waits on an
+// event without retrieving messages, at most 20 s.
+struct Stuck {
+  HANDLE thread;
+  HANDLE ready;
+  HANDLE release;
+  HWND window;
+};
+static Stuck stuck;
+
+static DWORD WINAPI StuckThread(void*) {
+  char title[128];
+  wsprintfA(title, "NuvTasks%luL Stuck", GetCurrentProcessId());
+  stuck.window = CreateWindowExA(0, "NuvTaskLocal", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 170,
+                                 170, 300, 200, 0, 0, GetModuleHandleA(0), 0);
+  SetEvent(stuck.ready);
+  WaitForSingleObject(stuck.release, 20000);
+  if (stuck.window) DestroyWindow(stuck.window);
+  return 0;
+}
+
+// Building the list while that thread does not answer: the title is copied
+// from the window structure and the icon query is bounded, so the build ends
+// long before the thread would answer.
+static void CheckStuckThread(void) {
+  stuck.ready = CreateEventA(0, TRUE, FALSE, 0);
+  stuck.release = CreateEventA(0, TRUE, FALSE, 0);
+  DWORD id = 0;
+  stuck.thread = CreateThread(0, 0, StuckThread, 0, 0, &id);
+  if (ok(stuck.thread && WaitForSingleObject(stuck.ready, 10000) == WAIT_OBJECT_0 && stuck.window,
+         "the stuck thread's window was not made\n")) {
+    DWORD start = GetTickCount();
+    int count = BuildTaskList();
+    DWORD took = GetTickCount() - start;
+    ok(took < 3000, "building with a stuck thread of this program took %lu ms\n", took);
+    ok(count > 0 && IndexInList(stuck.window) >= 0, "the stuck thread's window not listed\n");
+    char title[128];
+    ok(ReadWindowTitle(stuck.window, title, sizeof title) > 0, "no title read of the stuck window\n");
+  }
+  SetEvent(stuck.release);
+  if (stuck.thread) {
+    ok(WaitForSingleObject(stuck.thread, 25000) == WAIT_OBJECT_0, "stuck thread did not end\n");
+    CloseHandle(stuck.thread);
+  }
+  CloseHandle(stuck.ready);
+  CloseHandle(stuck.release);
+}
+
 static int StartHelper(Helper* helper, const char* source, const char* name, int tag) {
   char dir[MAX_PATH];
   lstrcpynA(dir, wtest_self_path(), MAX_PATH);
@@ -335,6 +384,7 @@ START_TEST(tasklist) {
     CheckListed(count);
     CheckIcons();
     CheckGrouping(count);
+    CheckStuckThread();
     UnloadDwmapi();
     UnloadTitleReader();
     UnloadPsapi();
