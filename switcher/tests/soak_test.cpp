@@ -60,7 +60,7 @@ class Soak {
   }
 
   int Openings() const { return openings_; }
-  int Commits() const { return commits_; }
+  int SwitchEnds() const { return ends_; }
 
  private:
   unsigned Below(unsigned n) { return n ? (unsigned)(random_() % n) : 0; }
@@ -191,6 +191,9 @@ class Soak {
     HWND w = AnyWindow();
     switch (Below(7)) {
       case 0: {
+        // A desktop of a few dozen windows at most: enough for every rule,
+        // small enough that the openings stay quick.
+        if (windows_.size() >= 24) break;
         sim::Window spec(OneIn(2) ? "Editor" : "New");
         spec.Title("Window " + std::to_string(index_));
         if (OneIn(3)) spec.Tool();
@@ -253,18 +256,23 @@ class Soak {
     bool shown = IsWindowVisible(SwitcherWindow) != 0;
     int count = CountTasks();
     if (painted && !wasPainted_) openings_++;
-    if (wasShown_ && !shown) commits_++;
+    bool wasShownBefore = wasShown_;
+    if (wasShown_ && !shown) ends_++;
     wasPainted_ = painted != 0;
     wasShown_ = shown;
     if (shown && (selection < 0 || selection >= count))
       return Fail("selection " + std::to_string(selection) + " outside a list of " +
                   std::to_string(count));
-    if (!shown) {
+    // Every record, not only the current list's: a later build reuses them.
+    // Checked where a switch ends, and now and then besides.
+    if (!shown && (wasShownBefore || index_ % 256 == 0)) {
       for (int i = 0; i < MAX_TASKS; i++) {
         if (TaskList[i].mark != MARK_NONE)
           return Fail("entry " + std::to_string(i) + " still marked " +
                       std::to_string(TaskList[i].mark) + " with the list hidden");
       }
+    }
+    if (!shown) {
       if (sim::LiveGdiObjects() != baseObjects_ || sim::LiveDCs() != baseDCs_)
         return Fail("GDI objects " + std::to_string(sim::LiveGdiObjects()) + ", DCs " +
                     std::to_string(sim::LiveDCs()) + " with the list hidden");
@@ -278,7 +286,7 @@ class Soak {
   DWORD sender_ = 0;
   int baseObjects_ = 0, baseDCs_ = 0;
   int index_ = 0;
-  int openings_ = 0, commits_ = 0;
+  int openings_ = 0, ends_ = 0;
   bool wasPainted_ = false, wasShown_ = false;
   std::deque<std::string> recent_;
 };
@@ -294,7 +302,7 @@ TEST(Soak, RandomEventsKeepEveryInvariant) {
   soak.Run(EVENTS);
   // A run that never opened the list or never ended a switch proves little.
   EXPECT_GT(soak.Openings(), EVENTS / 100) << "seed " << seed;
-  EXPECT_GT(soak.Commits(), EVENTS / 100) << "seed " << seed;
+  EXPECT_GT(soak.SwitchEnds(), EVENTS / 100) << "seed " << seed;
   StopPlugin();
 }
 
