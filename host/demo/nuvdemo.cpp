@@ -36,7 +36,7 @@ static const int ROW_HEIGHT = 2 * 16 + 4;
 static const int LIST_WIDTH = 300;
 static const DWORD PREVIEW_WAIT_MS = 800;  // past the 500 ms preview delay
 
-static const SampleSpec DEMO_WINDOWS[] = {
+static const SampleWindow DEMO_WINDOWS[] = {
     {SAMPLE_PHOTO, "Photos - lake.png", 40, 520, 460, 380, RGB(245, 124, 0), 'P'},
     {SAMPLE_CALENDAR, "Calendar - December", 880, 40, 360, 300, RGB(211, 47, 47), 'C'},
     {SAMPLE_TERMINAL, "Terminal", 60, 300, 420, 200, RGB(55, 71, 79), 'T'},

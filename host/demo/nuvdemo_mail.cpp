@@ -7,7 +7,7 @@
 // until the quit event is set (or 120 seconds have passed).
 #include "host/demo/samples.h"
 
-static const SampleSpec MAIL_WINDOWS[] = {
+static const SampleWindow MAIL_WINDOWS[] = {
     {SAMPLE_MAIL, "Mail - Inbox", 420, 300, 520, 300, RGB(25, 118, 210), 'M'},
     {SAMPLE_COMPOSE, "Mail - New message", 800, 640, 400, 240, RGB(0, 137, 123), 'W'},
 };
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   HANDLE quit = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
   if (!ready || !quit) return 3;
   if (!RegisterSampleClass()) return 4;
-  for (const SampleSpec& spec : MAIL_WINDOWS) {
-    if (!MakeSample(&spec)) return 5;
+  for (const SampleWindow& sample : MAIL_WINDOWS) {
+    if (!MakeSample(&sample)) return 5;
   }
   PumpFor(200);
   SetEvent(ready);

@@ -15,7 +15,7 @@
 enum SampleKind { SAMPLE_NOTES, SAMPLE_CHART, SAMPLE_PHOTO, SAMPLE_TERMINAL, SAMPLE_CALENDAR,
                   SAMPLE_MAIL, SAMPLE_COMPOSE, SAMPLE_BACKDROP };
 
-struct SampleSpec {
+struct SampleWindow {
   SampleKind kind;
   const char* title;
   int x, y, width, height;
@@ -266,13 +266,13 @@ static inline int RegisterSampleClass(void) {
 }
 
 // Creates and shows one sample window with its own icon; 0 on failure.
-static inline HWND MakeSample(const SampleSpec* spec) {
-  HWND window = CreateWindowExA(0, SAMPLE_CLASS, spec->title, WS_OVERLAPPEDWINDOW, spec->x,
-                                spec->y, spec->width, spec->height, NULL, NULL,
+static inline HWND MakeSample(const SampleWindow* sample) {
+  HWND window = CreateWindowExA(0, SAMPLE_CLASS, sample->title, WS_OVERLAPPEDWINDOW, sample->x,
+                                sample->y, sample->width, sample->height, NULL, NULL,
                                 GetModuleHandleA(NULL), NULL);
   if (!window) return NULL;
-  SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)spec->kind);
-  HICON icon = MakeSampleIcon(spec->iconColor, spec->iconLetter);
+  SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)sample->kind);
+  HICON icon = MakeSampleIcon(sample->iconColor, sample->iconLetter);
   SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)icon);
   SendMessageA(window, WM_SETICON, ICON_SMALL, (LPARAM)icon);
   ShowWindow(window, SW_SHOWNORMAL);

@@ -88,8 +88,8 @@ class Soak {
     sim::SetForeground(windows_[0]);
   }
 
-  HWND Add(const sim::Window& spec) {
-    HWND w = spec.Add();
+  HWND Add(const sim::Window& described) {
+    HWND w = described.Add();
     windows_.push_back(w);
     return w;
   }
@@ -194,11 +194,11 @@ class Soak {
         // A desktop of a few dozen windows at most: enough for every rule,
         // small enough that the openings stay quick.
         if (windows_.size() >= 24) break;
-        sim::Window spec(OneIn(2) ? "Editor" : "New");
-        spec.Title("Window " + std::to_string(index_));
-        if (OneIn(3)) spec.Tool();
-        if (OneIn(4) && w) spec.Owner(w);
-        HWND made = Add(spec);
+        sim::Window fresh(OneIn(2) ? "Editor" : "New");
+        fresh.Title("Window " + std::to_string(index_));
+        if (OneIn(3)) fresh.Tool();
+        if (OneIn(4) && w) fresh.Owner(w);
+        HWND made = Add(fresh);
         Note("new window " + std::to_string((unsigned long)(uintptr_t)made));
         break;
       }
