@@ -211,8 +211,7 @@ static int Hide(void) {
 
 struct Figures {
   std::vector<double> open, move, floor, floorDraw, query;
-  std::vector<double> roots, tasks, qualify, icons, pathsPerProcess, pathsPerWindow, paint, titles,
-      show;
+  std::vector<double> roots, tasks, qualify, icons, pathsPerProcess, pathsPerWindow, paint, titles;
 };
 
 static void MeasureRun(int listed, Figures* f) {
@@ -297,8 +296,6 @@ static void MeasureRun(int listed, Figures* f) {
   f->pathsPerProcess.push_back(perProcess / open);
   f->pathsPerWindow.push_back(perWindow / open);
   f->paint.push_back(paint / open);
-  // What the opening spends besides the two passes and the complete paint.
-  f->show.push_back((open - roots - tasks - paint) / open);
 }
 
 struct HelperSet {
@@ -403,7 +400,6 @@ int main(int argc, char** argv) {
     Report("  (module paths, once per window)", f.pathsPerWindow, "");
     Report("complete paint", f.paint, "");
     Report("  title reads", f.titles, "");
-    Report("rest, by difference", f.show, "");
     if (f.open.empty()) failed = 1;
   }
   StopPlugin();
