@@ -15,10 +15,11 @@
 //          and the complete paint, which UpdateWindow runs before it returns;
 //   move   SendMessageA(SWM_NEXT) to the shown list: one selection move and
 //          its partial paint (the mean of several moves);
-// and, to tell where the time of an opening goes, the same program's pieces:
-// the two enumeration passes alone, the icon queries, the module-path
-// lookups (one per process as the build does, and one per window as a
-// build without the sharing would), the complete paint alone.
+// and, to tell where the time of an opening goes, its pieces timed alone:
+// the two enumeration passes, the second pass's qualifying queries, the icon
+// queries, the module-path lookups (one per process as the build does, and
+// one per window as a build without the sharing would), the complete paint
+// and its title reads; and the cost of one window-system query.
 //
 //   open_bench.exe [runs]
 #include "platform/wine/wtest.h"
