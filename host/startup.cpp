@@ -154,6 +154,9 @@ int StartPlugin(void) {
   mouseHook = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, moduleInstance, 0);
 
   switchingActive = 0;
+  // An Alt release while the plug-in was stopped reached no hook: the next
+  // hold masks its Alt again.
+  EndLoneAltMask();
   return 1;
 }
 

@@ -69,7 +69,8 @@ TEST(MaskKey, ProgramInFrontReceivesTheMaskBetweenAltPressAndRelease) {
 }
 
 // Once per Alt hold: M is MaskLoneAlt (SWM_NEXT, SWM_BACK), E is
-// EndLoneAltMask (SWM_COMMIT).
+// EndLoneAltMask (SWM_COMMIT), R is the host stopping and starting the
+// plug-in again (an Alt release while it was stopped reached no hook).
 struct HoldRow {
   const char* calls;
   int injections;
@@ -78,6 +79,7 @@ struct HoldRow {
 TEST(MaskKey, InjectedOncePerAltHold) {
   const HoldRow rows[] = {
       {"MMM", 1}, {"MEM", 2}, {"EM", 1}, {"EE", 0}, {"MEEMMEM", 3}, {"", 0},
+      {"MRM", 2}, {"MRMM", 2},
   };
   for (const HoldRow& row : rows) {
     SCOPED_TRACE(row.calls);
@@ -87,6 +89,10 @@ TEST(MaskKey, InjectedOncePerAltHold) {
     for (const char* c = row.calls; *c; ++c) {
       if (*c == 'M') MaskLoneAlt();
       if (*c == 'E') EndLoneAltMask();
+      if (*c == 'R') {
+        TTBEvent_Unload();
+        ASSERT_EQ(TRUE, TTBEvent_Init(nullptr, 0));
+      }
     }
     EXPECT_EQ(static_cast<size_t>(row.injections), sim::LogOf({"SendInput"}).size());
   }
