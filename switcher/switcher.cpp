@@ -151,7 +151,10 @@ static void OnNext(void) {
   } else if (n >= 2) {
     selection = InitialSelection();
     ShowSwitcher(n);
-    UpdateWindow(SwitcherWindow);
+    // Showing a hidden list invalidates it, but a list still on screen from
+    // an opening whose paint got no device context keeps its geometry: it is
+    // invalidated here so that it is drawn in full now.
+    RepaintNow();
   }
 }
 
@@ -184,7 +187,7 @@ static void OnBack(void) {
     selection = CountTasks() - 1;
     previousSelection = -1;
     ShowSwitcher(n);
-    UpdateWindow(SwitcherWindow);
+    RepaintNow();  // as for SWM_NEXT
   }
 }
 

@@ -73,9 +73,10 @@ std::string Placed(int rows) {
 }
 
 // The calls of a shown list's opening: placed, the preview timer started,
-// painted at once.
+// invalidated and painted at once.
 Calls Opening(int rows) {
-  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+  return {Placed(rows), "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)",
+          "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
 }
 const Calls kHide = {"ShowWindow(Nuv, 0)", "ShowWindow(NuvPV, 0)", "KillTimer(Nuv, 1)"};
 const Calls kRepaintNow = {"InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
@@ -94,7 +95,8 @@ Calls Regather(int rows) {
 Calls Clamped(int top, int height) {
   return {"SetWindowPos(Nuv, " + kTopmost + ", 362, " + std::to_string(top) + ", 300, " +
               std::to_string(height) + ", 80)",
-          "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"};
+          "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
+          "BeginPaint(Nuv)"};
 }
 
 void MouseOn() { Settings.Mouse.Enable = 1; }
@@ -227,7 +229,8 @@ const Case kCases[] = {
   {"ExtremeWidthOpensWithoutOverflow", kThree, [] { Settings.Window.Width = INT_MIN; }, {}, Next,
    {1, -1, 1, 0, 0, 0, true, "A", "..."},
    {"SetWindowPos(Nuv, " + kTopmost + ", 1073742336, 326, " + std::to_string(INT_MIN) + ", 116, 80)",
-    "SetTimer(Nuv, 1, 500, 0)", "UpdateWindow(Nuv)", "BeginPaint(Nuv)"}},
+    "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
+    "BeginPaint(Nuv)"}},
   {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
 

@@ -303,6 +303,28 @@ TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
   ExpectBalanced();
 }
 
+// A list shown but never drawn (no device context at its complete paint) is
+// drawn in full by the next opening, also when it has as many rows and keeps
+// its place, and the release of Alt then switches.
+TEST_F(Paint, ListLeftUndrawnIsDrawnByTheNextOpening) {
+  for (UINT opening : {SWM_NEXT, SWM_BACK}) {
+    SCOPED_TRACE(opening);
+    desk::Send(SWM_CANCEL);
+    sim::FailGdiCall("BeginPaint");
+    desk::Send(opening);
+    ASSERT_EQ(painted, 0);
+    ASSERT_TRUE(IsWindowVisible(SwitcherWindow));
+    sim::FailGdiCall("BeginPaint", false);
+    sim::ClearLog();
+    desk::Send(opening);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(sim::LogOf({"DrawTextA"}).size(), 3u);
+    desk::Send(SWM_COMMIT);
+    EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  }
+  ExpectBalanced();
+}
+
 // Every GDI call that can fail, failing alone, in both paints and with the
 // preview drawn: nothing leaks, nothing is misused, and the paint ends with the
 // window validated.
