@@ -10,17 +10,14 @@
 #include "platform/wine/helpers.h"
 #include "platform/wine64/window64.h"
 
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
-
 #define HOST_UNLOAD (WM_APP + 7)
 #define HOST_ACTIVATE (WM_APP + 8)
 
 static char dllPath[MAX_PATH];
 static char helperPath[MAX_PATH];
 static char window64Path[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostStarted, hostUnloaded, hostActivated;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -82,13 +79,8 @@ START_TEST(activation64) {
     ok(0, "nuv.dll, activation_helper.exe or window64.exe not found beside the test\n");
     return;
   }
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  ok(initPlugin && unloadPlugin, "the two lifecycle exports are missing\n");
-  if (!initPlugin || !unloadPlugin) return;
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
   HelperProcess wide, narrow;
   char line[MAX_PATH + 128];

@@ -6,15 +6,12 @@
 #include "activation/wine/activation_helper.h"
 #include "platform/wine/helpers.h"
 
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
-
 #define HOST_UNLOAD (WM_APP + 7)
 
 static char dllPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostStarted, hostUnloaded;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -78,13 +75,8 @@ START_TEST(activation) {
     ok(0, "nuv.dll or activation_helper.exe not found beside the test\n");
     return;
   }
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  ok(initPlugin && unloadPlugin, "the two lifecycle exports are missing\n");
-  if (!initPlugin || !unloadPlugin) return;
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
   // A lock timeout that nothing else uses, so that "unchanged" can fail.
   const DWORD marker = 123457;

@@ -7,16 +7,13 @@
 #include "platform/wine/helpers.h"
 #include "switcher/switcher.h"
 
-typedef BOOL(WINAPI* DesktopInitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* DesktopUnloadProc)(void);
-
 #define DESKTOP_HOST_UNLOAD (WM_APP + 7)
 
 struct PluginHost {
   char path[MAX_PATH];
   HMODULE module;
-  DesktopInitProc init;
-  DesktopUnloadProc unload;
+  PluginInitProc init;
+  PluginUnloadProc unload;
   HANDLE thread, started, unloaded;
   DWORD threadId;
   BOOL initResult;
@@ -61,16 +58,7 @@ static inline int StartPluginHost(const char* dllName, PluginHost* host) {
     ok(0, "%s not found beside the test\n", dllName);
     return 0;
   }
-  host->module = LoadLibraryA(host->path);
-  ok(host->module != NULL, "LoadLibraryA(%s) failed: %lu\n", host->path,
-     (unsigned long)GetLastError());
-  if (!host->module) return 0;
-  host->init = (DesktopInitProc)(void*)GetProcAddress(host->module, "TTBEvent_Init");
-  host->unload = (DesktopUnloadProc)(void*)GetProcAddress(host->module, "TTBEvent_Unload");
-  if (!host->init || !host->unload) {
-    ok(0, "the lifecycle exports of %s are missing\n", dllName);
-    return 0;
-  }
+  if (!LoadPlugin(host->path, &host->module, &host->init, &host->unload)) return 0;
   host->started = CreateEventA(NULL, TRUE, FALSE, NULL);
   host->unloaded = CreateEventA(NULL, TRUE, FALSE, NULL);
   host->thread = CreateThread(NULL, 0, DesktopHostThread, host, 0, &host->threadId);

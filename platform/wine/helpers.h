@@ -1,6 +1,7 @@
-// Helper processes that own a window each, as the Wine test programs start
-// and stop them, and waits on the foreground and on a window's visibility.
-// Every wait is bounded; between looks it passes the time with wtest_pause.
+// The plug-in image loaded into a Wine test program, helper processes that
+// own a window each, as the tests start and stop them, and waits on the
+// foreground and on a window's visibility. Every wait is bounded; between
+// looks it passes the time with wtest_pause.
 #pragma once
 
 #include "platform/wine/wtest.h"
@@ -15,6 +16,25 @@ static inline WtestPause* wtest_pause_cell(void) {
 }
 static inline void wtest_set_pause(WtestPause pause) { *wtest_pause_cell() = pause; }
 static inline void wtest_pause(DWORD ms) { (*wtest_pause_cell())(ms); }
+
+// The plug-in's two lifecycle exports.
+typedef BOOL(WINAPI* PluginInitProc)(char* fileName, DWORD_PTR data);
+typedef BOOL(WINAPI* PluginUnloadProc)(void);
+
+// Loads the plug-in image at path (*module, NULL when it does not load) and
+// finds its lifecycle exports, with a check each; 1 when all is there.
+static inline int LoadPlugin(const char* path, HMODULE* module, PluginInitProc* init,
+                             PluginUnloadProc* unload) {
+  *init = NULL;
+  *unload = NULL;
+  *module = LoadLibraryA(path);
+  ok(*module != NULL, "LoadLibraryA(%s) failed: %lu\n", path, (unsigned long)GetLastError());
+  if (!*module) return 0;
+  *init = (PluginInitProc)(void*)GetProcAddress(*module, "TTBEvent_Init");
+  *unload = (PluginUnloadProc)(void*)GetProcAddress(*module, "TTBEvent_Unload");
+  ok(*init && *unload, "the lifecycle exports of %s are missing\n", path);
+  return *init && *unload ? 1 : 0;
+}
 
 // A helper process and its window (NULL until it has appeared).
 struct HelperProcess {

@@ -8,9 +8,6 @@
 #include "switcher/switcher.h"
 #include "switcher/wine/switcher_helper.h"
 
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
-
 // Thread messages to the host thread.
 #define HOST_UNLOAD (WM_APP + 7)
 #define HOST_INIT (WM_APP + 8)
@@ -23,8 +20,8 @@ typedef BOOL(WINAPI* UnloadProc)(void);
 static char dllPath[MAX_PATH];
 static char iniPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostDone;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -299,15 +296,8 @@ START_TEST(switcher) {
     return;
   }
   WriteSettings(1);
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  if (!initPlugin || !unloadPlugin) {
-    ok(0, "the lifecycle exports are missing\n");
-    return;
-  }
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
   HWND own = MakeOwnWindow();
   HelperProcess one, two, three;
