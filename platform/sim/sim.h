@@ -134,8 +134,8 @@ struct Window {
   Window& Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc);
   HWND Add() const;
 
-  struct Spec;
-  std::shared_ptr<Spec> spec;
+  struct Layout;
+  std::shared_ptr<Layout> layout;
 };
 
 // SetWindowLongA/SetWindowLongPtrA with GWL_HWNDPARENT give a top-level

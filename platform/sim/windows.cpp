@@ -229,7 +229,7 @@ void ForegroundGone(HWND window) {
 
 // ---- The builder -----------------------------------------------------------
 
-struct Window::Spec {
+struct Window::Layout {
   std::string className;
   std::string name;
   std::string title;
@@ -245,84 +245,84 @@ struct Window::Spec {
   std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc;
 };
 
-Window::Window(const std::string& className) : spec(std::make_shared<Spec>()) {
-  spec->className = className;
+Window::Window(const std::string& className) : layout(std::make_shared<Layout>()) {
+  layout->className = className;
 }
-Window& Window::Name(const std::string& logName) { spec->name = logName; return *this; }
-Window& Window::Title(const std::string& text) { spec->title = text; return *this; }
-Window& Window::Thread(DWORD threadId) { spec->thread = threadId; return *this; }
-Window& Window::Process(DWORD processId) { spec->process = processId; return *this; }
-Window& Window::Owner(HWND owner) { spec->owner = owner; return *this; }
+Window& Window::Name(const std::string& logName) { layout->name = logName; return *this; }
+Window& Window::Title(const std::string& text) { layout->title = text; return *this; }
+Window& Window::Thread(DWORD threadId) { layout->thread = threadId; return *this; }
+Window& Window::Process(DWORD processId) { layout->process = processId; return *this; }
+Window& Window::Owner(HWND owner) { layout->owner = owner; return *this; }
 Window& Window::Parent(HWND parent) {
-  spec->parent = parent;
-  spec->style |= WS_CHILD;
+  layout->parent = parent;
+  layout->style |= WS_CHILD;
   return *this;
 }
-Window& Window::Style(DWORD style) { spec->style = style; return *this; }
-Window& Window::ExStyle(DWORD exStyle) { spec->exStyle = exStyle; return *this; }
-Window& Window::Hidden() { spec->style &= ~WS_VISIBLE; return *this; }
-Window& Window::Disabled() { spec->style |= WS_DISABLED; return *this; }
-Window& Window::Tool() { spec->exStyle |= WS_EX_TOOLWINDOW; return *this; }
-Window& Window::Topmost() { spec->exStyle |= WS_EX_TOPMOST; return *this; }
+Window& Window::Style(DWORD style) { layout->style = style; return *this; }
+Window& Window::ExStyle(DWORD exStyle) { layout->exStyle = exStyle; return *this; }
+Window& Window::Hidden() { layout->style &= ~WS_VISIBLE; return *this; }
+Window& Window::Disabled() { layout->style |= WS_DISABLED; return *this; }
+Window& Window::Tool() { layout->exStyle |= WS_EX_TOOLWINDOW; return *this; }
+Window& Window::Topmost() { layout->exStyle |= WS_EX_TOPMOST; return *this; }
 Window& Window::Minimized() {
-  spec->style = (spec->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+  layout->style = (layout->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
   return *this;
 }
 Window& Window::Maximized() {
-  spec->style = (spec->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
+  layout->style = (layout->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
   return *this;
 }
 Window& Window::Rect(int left, int top, int right, int bottom) {
-  spec->rect = {left, top, right, bottom};
+  layout->rect = {left, top, right, bottom};
   return *this;
 }
 Window& Window::Icons(HICON small, HICON big) {
-  spec->small = small;
-  spec->big = big;
+  layout->small = small;
+  layout->big = big;
   return *this;
 }
 Window& Window::ClassIcons(HICON small, HICON big) {
-  spec->classSmall = small;
-  spec->classBig = big;
+  layout->classSmall = small;
+  layout->classBig = big;
   return *this;
 }
-Window& Window::Hung() { spec->hung = true; return *this; }
+Window& Window::Hung() { layout->hung = true; return *this; }
 Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
-  spec->proc = std::move(proc);
+  layout->proc = std::move(proc);
   return *this;
 }
 
 HWND Window::Add() const {
-  DWORD thread = spec->thread;
+  DWORD thread = layout->thread;
   if (thread && !W().threads.count(thread))
-    state::CreateThread(thread, AddProcess("C:\\Programs\\" + spec->className + ".exe"));
+    state::CreateThread(thread, AddProcess("C:\\Programs\\" + layout->className + ".exe"));
   if (!thread) {
-    DWORD process = spec->process;
-    if (!process) process = AddProcess("C:\\Programs\\" + spec->className + ".exe");
+    DWORD process = layout->process;
+    if (!process) process = AddProcess("C:\\Programs\\" + layout->className + ".exe");
     thread = AddThread(process);
   }
   HWND handle = static_cast<HWND>(internal::NewHandle());
   Win& w = W().windows[handle];
   w.handle = handle;
-  w.className = spec->className;
-  w.title = spec->title;
-  w.style = spec->style;
-  w.exStyle = spec->exStyle;
-  w.owner = spec->owner;
-  w.parent = spec->parent;
-  w.rect = spec->rect;
+  w.className = layout->className;
+  w.title = layout->title;
+  w.style = layout->style;
+  w.exStyle = layout->exStyle;
+  w.owner = layout->owner;
+  w.parent = layout->parent;
+  w.rect = layout->rect;
   w.thread = thread;
   w.builder = true;
-  w.hung = spec->hung;
-  w.smallIcon = spec->small;
-  w.bigIcon = spec->big;
-  w.classSmallIcon = spec->classSmall;
-  w.classBigIcon = spec->classBig;
-  w.proc = spec->proc;
+  w.hung = layout->hung;
+  w.smallIcon = layout->small;
+  w.bigIcon = layout->big;
+  w.classSmallIcon = layout->classSmall;
+  w.classBigIcon = layout->classBig;
+  w.proc = layout->proc;
   if (w.style & WS_MAXIMIZE) w.restoreToMaximized = true;
   state::LinkBottom(w);
-  std::string name = spec->name;
-  if (name.empty()) name = spec->title.empty() ? spec->className : spec->title;
+  std::string name = layout->name;
+  if (name.empty()) name = layout->title.empty() ? layout->className : layout->title;
   internal::SetName(handle, name);
   return handle;
 }
