@@ -97,7 +97,8 @@ add_custom_target(dist ALL
 # with the x86_64 cross compiler beside the 32-bit test programs.
 find_program(NUV_CXX64 x86_64-w64-mingw32-g++ REQUIRED)
 set(NUV_WINDOW64_SOURCES ${CMAKE_SOURCE_DIR}/platform/wine64/window64.cpp
-    ${CMAKE_SOURCE_DIR}/platform/wine64/window64.h)
+    ${CMAKE_SOURCE_DIR}/platform/wine64/window64.h
+    ${CMAKE_SOURCE_DIR}/platform/wine/helper_window.h)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/window64.exe
   COMMAND ${NUV_CXX64} -O2 -s -Wall -Wextra -Wno-unused-parameter -static -I${CMAKE_SOURCE_DIR}
           -o ${CMAKE_BINARY_DIR}/window64.exe ${CMAKE_SOURCE_DIR}/platform/wine64/window64.cpp

@@ -7,11 +7,8 @@
 #include "activation/activation.h"
 #include "activation/wine/activation_helper.h"
 #include "host/host.h"
-#include "platform/wine/wtest.h"
+#include "platform/wine/helpers.h"
 #include "platform/wine64/window64.h"
-
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
 
 #define HOST_UNLOAD (WM_APP + 7)
 #define HOST_ACTIVATE (WM_APP + 8)
@@ -19,8 +16,8 @@ typedef BOOL(WINAPI* UnloadProc)(void);
 static char dllPath[MAX_PATH];
 static char helperPath[MAX_PATH];
 static char window64Path[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostStarted, hostUnloaded, hostActivated;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -50,55 +47,6 @@ static DWORD WINAPI HostThread(LPVOID) {
     DispatchMessageA(&msg);
   }
   return 0;
-}
-
-struct Helper {
-  PROCESS_INFORMATION process;
-  HWND window;
-};
-
-static int StartHelper(const char* commandLine, const char* windowClass, const char* title,
-                       Helper* helper) {
-  memset(helper, 0, sizeof *helper);
-  char line[MAX_PATH + 128];
-  lstrcpynA(line, commandLine, sizeof line);
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &helper->process))
-    return 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    helper->window = FindWindowA(windowClass, title);
-    if (helper->window && IsWindowVisible(helper->window)) return 1;
-  }
-  return 0;
-}
-
-static void StopHelper(Helper* helper) {
-  if (!helper->process.hProcess) return;
-  if (helper->window) PostMessageA(helper->window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(helper->process.hProcess, 5000) != WAIT_OBJECT_0) {
-    TerminateProcess(helper->process.hProcess, 1);
-    WaitForSingleObject(helper->process.hProcess, 5000);
-  }
-  CloseHandle(helper->process.hThread);
-  CloseHandle(helper->process.hProcess);
-}
-
-static int WaitForeground(HWND window, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; Sleep(20)) {
-    if (GetForegroundWindow() == window) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
-}
-
-// Puts a window in front and makes sure it stays there for a moment, so
-// that a later change of the foreground is the activation's doing.
-static int MakeForeground(HWND window) {
-  SetForegroundWindow(window);
-  if (!WaitForeground(window, 3000)) return 0;
-  Sleep(150);
-  return GetForegroundWindow() == window;
 }
 
 // ActivateWindow on the host thread; 1 when it returned within the bound.
@@ -131,26 +79,21 @@ START_TEST(activation64) {
     ok(0, "nuv.dll, activation_helper.exe or window64.exe not found beside the test\n");
     return;
   }
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  ok(initPlugin && unloadPlugin, "the two lifecycle exports are missing\n");
-  if (!initPlugin || !unloadPlugin) return;
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
-  Helper wide, narrow;
+  HelperProcess wide, narrow;
   char line[MAX_PATH + 128];
   _snprintf(line, sizeof line, "\"%s\" NuvActivation64 45000 40", window64Path);
   line[sizeof line - 1] = 0;
-  int started = StartHelper(line, WINDOW64_CLASS, "NuvActivation64", &wide);
+  int started = StartHelperProcess(line, WINDOW64_CLASS, "NuvActivation64", &wide);
   _snprintf(line, sizeof line, "\"%s\" window NuvActivation32 45000 400", helperPath);
   line[sizeof line - 1] = 0;
-  started = StartHelper(line, HELPER_CLASS, "NuvActivation32", &narrow) && started;
+  started = StartHelperProcess(line, HELPER_CLASS, "NuvActivation32", &narrow) && started;
   ok(started, "the helper windows did not appear\n");
   if (!started) {
-    StopHelper(&wide);
-    StopHelper(&narrow);
+    StopHelperProcess(&wide, 5000);
+    StopHelperProcess(&narrow, 5000);
     return;
   }
   DWORD_PTR pointerSize = 0;
@@ -203,8 +146,8 @@ START_TEST(activation64) {
 
   PostThreadMessageA(hostThreadId, HOST_UNLOAD, 0, 0);
   ok(WaitForSingleObject(hostUnloaded, 10000) == WAIT_OBJECT_0, "TTBEvent_Unload did not return\n");
-  StopHelper(&wide);
-  StopHelper(&narrow);
+  StopHelperProcess(&wide, 5000);
+  StopHelperProcess(&narrow, 5000);
   PostThreadMessageA(hostThreadId, WM_QUIT, 0, 0);
   ok(WaitForSingleObject(host, 5000) == WAIT_OBJECT_0, "the host thread did not end\n");
   CloseHandle(host);

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/wine/helper_window.h"
 #include "activation/wine/activation_helper.h"
 
 static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -29,34 +30,15 @@ static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 static int RunWindow(const char* title, DWORD lifetimeMs, int x) {
-  WNDCLASSA wc;
-  memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = HelperWindowProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszClassName = HELPER_CLASS;
-  if (!RegisterClassA(&wc)) return 2;
+  if (!RegisterHelperClass(HELPER_CLASS, HelperWindowProc)) return 2;
   HWND window = CreateWindowExA(0, HELPER_CLASS, title, WS_OVERLAPPEDWINDOW, x, 60, 300, 200,
-                                NULL, NULL, wc.hInstance, NULL);
+                                NULL, NULL, GetModuleHandleA(NULL), NULL);
   if (!window) return 3;
   // Shown without taking the activation: which window is in front is the
   // test's to decide, not a race with the helpers' start.
   ShowWindow(window, SW_SHOWNOACTIVATE);
 
-  // Bounded: the helper ends by itself even when nobody closes it.
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= lifetimeMs) break;
-    MsgWaitForMultipleObjects(0, NULL, FALSE, lifetimeMs - elapsed, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return 0;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  if (RunHelperLoop(lifetimeMs)) return 0;
   if (IsWindow(window)) DestroyWindow(window);
   return 0;
 }

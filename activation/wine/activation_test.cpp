@@ -4,17 +4,14 @@
 #include <string>
 
 #include "activation/wine/activation_helper.h"
-#include "platform/wine/wtest.h"
-
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
+#include "platform/wine/helpers.h"
 
 #define HOST_UNLOAD (WM_APP + 7)
 
 static char dllPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostStarted, hostUnloaded;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -38,55 +35,14 @@ static DWORD WINAPI HostThread(LPVOID) {
   return 0;
 }
 
-struct Helper {
-  PROCESS_INFORMATION process;
-  HWND window;
-};
-
-static int StartHelper(const char* title, int x, Helper* helper) {
-  memset(helper, 0, sizeof *helper);
+static int StartHelper(const char* title, int x, HelperProcess* helper) {
   char line[MAX_PATH + 128];
   _snprintf(line, sizeof line, "\"%s\" window %s 45000 %d", helperPath, title, x);
   line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &helper->process))
-    return 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    helper->window = FindWindowA(HELPER_CLASS, title);
-    if (helper->window && IsWindowVisible(helper->window)) return 1;
-  }
-  return 0;
+  return StartHelperProcess(line, HELPER_CLASS, title, helper);
 }
 
-static void StopHelper(Helper* helper) {
-  if (!helper->process.hProcess) return;
-  if (helper->window) PostMessageA(helper->window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(helper->process.hProcess, 5000) != WAIT_OBJECT_0) {
-    TerminateProcess(helper->process.hProcess, 1);
-    WaitForSingleObject(helper->process.hProcess, 5000);
-  }
-  CloseHandle(helper->process.hThread);
-  CloseHandle(helper->process.hProcess);
-}
-
-// Polls until the foreground window is the given one, at most timeoutMs.
-static int WaitForeground(HWND window, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; Sleep(20)) {
-    if (GetForegroundWindow() == window) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
-}
-
-// Puts a helper window in front and makes sure it stays there for a moment,
-// so that a later change of the foreground is the request's doing.
-static int MakeForeground(HWND window) {
-  SetForegroundWindow(window);
-  if (!WaitForeground(window, 3000)) return 0;
-  Sleep(150);
-  return GetForegroundWindow() == window;
-}
+static void StopHelper(HelperProcess* helper) { StopHelperProcess(helper, 5000); }
 
 // The request exactly as the plug-in sends it: WM_NULL, wParam the target,
 // lParam 0, waiting for the receiving thread with a bound.
@@ -119,13 +75,8 @@ START_TEST(activation) {
     ok(0, "nuv.dll or activation_helper.exe not found beside the test\n");
     return;
   }
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  ok(initPlugin && unloadPlugin, "the two lifecycle exports are missing\n");
-  if (!initPlugin || !unloadPlugin) return;
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
   // A lock timeout that nothing else uses, so that "unchanged" can fail.
   const DWORD marker = 123457;
@@ -134,7 +85,7 @@ START_TEST(activation) {
   int lockVisible = FreshLockTimeout() == marker;
   if (!lockVisible) skip("a fresh process does not see the lock timeout set here\n");
 
-  Helper one, two;
+  HelperProcess one, two;
   int started = StartHelper("NuvActivationOne", 40, &one);
   started = StartHelper("NuvActivationTwo", 400, &two) && started;
   ok(started, "the helper windows did not appear\n");

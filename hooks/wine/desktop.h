@@ -4,19 +4,16 @@
 #pragma once
 
 #include "hooks/wine/menu_helper.h"
-#include "platform/wine/wtest.h"
+#include "platform/wine/helpers.h"
 #include "switcher/switcher.h"
-
-typedef BOOL(WINAPI* DesktopInitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* DesktopUnloadProc)(void);
 
 #define DESKTOP_HOST_UNLOAD (WM_APP + 7)
 
 struct PluginHost {
   char path[MAX_PATH];
   HMODULE module;
-  DesktopInitProc init;
-  DesktopUnloadProc unload;
+  PluginInitProc init;
+  PluginUnloadProc unload;
   HANDLE thread, started, unloaded;
   DWORD threadId;
   BOOL initResult;
@@ -61,16 +58,7 @@ static inline int StartPluginHost(const char* dllName, PluginHost* host) {
     ok(0, "%s not found beside the test\n", dllName);
     return 0;
   }
-  host->module = LoadLibraryA(host->path);
-  ok(host->module != NULL, "LoadLibraryA(%s) failed: %lu\n", host->path,
-     (unsigned long)GetLastError());
-  if (!host->module) return 0;
-  host->init = (DesktopInitProc)(void*)GetProcAddress(host->module, "TTBEvent_Init");
-  host->unload = (DesktopUnloadProc)(void*)GetProcAddress(host->module, "TTBEvent_Unload");
-  if (!host->init || !host->unload) {
-    ok(0, "the lifecycle exports of %s are missing\n", dllName);
-    return 0;
-  }
+  if (!LoadPlugin(host->path, &host->module, &host->init, &host->unload)) return 0;
   host->started = CreateEventA(NULL, TRUE, FALSE, NULL);
   host->unloaded = CreateEventA(NULL, TRUE, FALSE, NULL);
   host->thread = CreateThread(NULL, 0, DesktopHostThread, host, 0, &host->threadId);
@@ -103,10 +91,7 @@ static inline void PostToSwitcher(PluginHost* host, UINT message) {
   PostMessageA(host->switcher, message, 0, 0);
 }
 
-struct MenuHelper {
-  PROCESS_INFORMATION process;
-  HWND window;
-};
+typedef HelperProcess MenuHelper;
 
 // Starts a helper whose window is titled title at left edge x, in state
 // "normal", "maximized" or "minimized", and waits until it is there.
@@ -117,35 +102,10 @@ static inline int StartMenuHelper(const char* title, int x, const char* state, M
   char line[MAX_PATH + 128];
   _snprintf(line, sizeof line, "\"%s\" %s 60000 %d %s", exe, title, x, state);
   line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &helper->process))
-    return 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    helper->window = FindWindowA(MENU_HELPER_CLASS, title);
-    if (helper->window && IsWindowVisible(helper->window)) return 1;
-  }
-  return 0;
+  return StartHelperProcess(line, MENU_HELPER_CLASS, title, helper);
 }
 
-// Whether the helper's process has ended within timeoutMs.
-static inline int HelperEnded(MenuHelper* helper, DWORD timeoutMs) {
-  return helper->process.hProcess &&
-         WaitForSingleObject(helper->process.hProcess, timeoutMs) == WAIT_OBJECT_0;
-}
-
-static inline void StopMenuHelper(MenuHelper* helper) {
-  if (!helper->process.hProcess) return;
-  if (helper->window && IsWindow(helper->window)) PostMessageA(helper->window, WM_CLOSE, 0, 0);
-  if (!HelperEnded(helper, 5000)) {
-    TerminateProcess(helper->process.hProcess, 1);
-    WaitForSingleObject(helper->process.hProcess, 5000);
-  }
-  CloseHandle(helper->process.hThread);
-  CloseHandle(helper->process.hProcess);
-  memset(helper, 0, sizeof *helper);
-}
+static inline void StopMenuHelper(MenuHelper* helper) { StopHelperProcess(helper, 5000); }
 
 // The helper's counts (menu_helper.h); -1 when it does not answer.
 static inline LRESULT QueryMenuHelper(MenuHelper* helper) {
@@ -170,28 +130,6 @@ static inline DWORD LastActivation(MenuHelper* helper) {
 // The first window command the helper received (SC_MINIMIZE...), 0 if none.
 static inline UINT FirstCommand(MenuHelper* helper) {
   return (UINT)AskMenuHelper(helper, MENU_HELPER_QUERY_COMMAND);
-}
-
-static inline int WaitForeground(HWND window, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; Sleep(20)) {
-    if (GetForegroundWindow() == window) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
-}
-
-// Puts a window in front and makes sure it stays there for a moment.
-static inline int MakeForeground(HWND window) {
-  SetForegroundWindow(window);
-  if (!WaitForeground(window, 3000)) return 0;
-  Sleep(150);
-  return GetForegroundWindow() == window;
-}
-
-static inline int WaitVisible(HWND window, int visible, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; Sleep(20)) {
-    if ((IsWindowVisible(window) ? 1 : 0) == visible) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
 }
 
 // One key pressed or released as the keyboard would, from this thread.

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/wine/helper_window.h"
 #include "hooks/wine/menu_helper.h"
 
 static int menuLoops, keyMenus, maskKeys, inMenuLoop;
@@ -57,39 +58,20 @@ static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 static int RunWindow(const char* title, DWORD lifetimeMs, int x, const char* state) {
-  WNDCLASSA wc;
-  memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = HelperWindowProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszClassName = MENU_HELPER_CLASS;
-  if (!RegisterClassA(&wc)) return 2;
+  if (!RegisterHelperClass(MENU_HELPER_CLASS, HelperWindowProc)) return 2;
   HMENU file = CreatePopupMenu();
   AppendMenuA(file, MF_STRING, 1, "&Quit");
   HMENU bar = CreateMenu();
   AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
   HWND window = CreateWindowExA(0, MENU_HELPER_CLASS, title, WS_OVERLAPPEDWINDOW, x, 60, 300, 200,
-                                NULL, bar, wc.hInstance, NULL);
+                                NULL, bar, GetModuleHandleA(NULL), NULL);
   if (!window) return 3;
   int show = SW_SHOWNOACTIVATE;
   if (!strcmp(state, "maximized")) show = SW_SHOWMAXIMIZED;
   if (!strcmp(state, "minimized")) show = SW_SHOWMINNOACTIVE;
   ShowWindow(window, show);
 
-  // Bounded: the helper ends by itself even when nobody closes it.
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= lifetimeMs) break;
-    MsgWaitForMultipleObjects(0, NULL, FALSE, lifetimeMs - elapsed, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return 0;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  if (RunHelperLoop(lifetimeMs)) return 0;
   if (IsWindow(window)) DestroyWindow(window);
   return 0;
 }

@@ -8,14 +8,6 @@ namespace {
 
 const char kClassName[] = "NuvConformanceCase";
 
-HINSTANCE CaseInstance() {
-#ifdef _WIN32
-  return GetModuleHandleA(NULL);
-#else
-  return sim::PluginModule();
-#endif
-}
-
 // The same procedure with CS_HREDRAW | CS_VREDRAW.
 const char kRedrawClassName[] = "NuvConformanceRedraw";
 
@@ -62,7 +54,7 @@ bool RegisterCaseClass() {
   WNDCLASSA wc;
   memset(&wc, 0, sizeof(wc));
   wc.lpfnWndProc = CaseWindowProc;
-  wc.hInstance = CaseInstance();
+  wc.hInstance = ConformanceInstance();
   wc.lpszClassName = kClassName;
   if (!RegisterClassA(&wc)) return false;
   wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -71,23 +63,13 @@ bool RegisterCaseClass() {
 }
 
 void UnregisterCaseClass() {
-  UnregisterClassA(kClassName, CaseInstance());
-  UnregisterClassA(kRedrawClassName, CaseInstance());
+  UnregisterClassA(kClassName, ConformanceInstance());
+  UnregisterClassA(kRedrawClassName, ConformanceInstance());
 }
 
 HWND CreateCaseWindow(DWORD exStyle, DWORD style, HWND parent, const char* title) {
   return CreateWindowExA(exStyle, kClassName, title, style, 10, 10, 120, 80, parent, NULL,
-                         CaseInstance(), NULL);
-}
-
-// Whether the real window system under test is Wine.
-bool RunningOnWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-#else
-  return false;
-#endif
+                         ConformanceInstance(), NULL);
 }
 
 // ---- Enumeration order ------------------------------------------------------
@@ -174,15 +156,15 @@ void ClassRegistration() {
   WNDCLASSA wc;
   memset(&wc, 0, sizeof(wc));
   wc.lpfnWndProc = CaseWindowProc;
-  wc.hInstance = CaseInstance();
+  wc.hInstance = ConformanceInstance();
   wc.lpszClassName = "NuvConformanceTwice";
   CHECK(RegisterClassA(&wc) != 0, "first registration failed");
   SetLastError(0);
   CHECK_INT(0, RegisterClassA(&wc));
   CHECK_INT(ERROR_CLASS_ALREADY_EXISTS, GetLastError());
-  CHECK(UnregisterClassA("NuvConformanceTwice", CaseInstance()), "unregister failed");
+  CHECK(UnregisterClassA("NuvConformanceTwice", ConformanceInstance()), "unregister failed");
   CHECK(RegisterClassA(&wc) != 0, "registration after unregistering failed");
-  UnregisterClassA("NuvConformanceTwice", CaseInstance());
+  UnregisterClassA("NuvConformanceTwice", ConformanceInstance());
 }
 
 // ---- Profile files ----------------------------------------------------------
@@ -452,7 +434,7 @@ void DeletingASelectedObject() {
   if (!screen || !memory || !pen) return;
   HGDIOBJ old = SelectObject(memory, pen);
   BOOL deleted = DeleteObject(pen);
-  CHECK_INT(RunningOnWine() ? TRUE : FALSE, deleted);
+  CHECK_INT(ConformanceOnWine() ? TRUE : FALSE, deleted);
   CHECK(SelectObject(memory, old) == pen, "the pen was not selected any more");
   if (!deleted) CHECK(DeleteObject(pen), "DeleteObject after selecting out failed");
   DeleteDC(memory);
@@ -476,7 +458,7 @@ void ModuleFileNameTruncation() {
   DWORD length = GetModuleFileNameA(NULL, full, MAX_PATH);
   CHECK(length > 4 && length < MAX_PATH, "length %u", (unsigned)length);
   if (length <= 4 || length >= MAX_PATH) return;
-  bool terminates = !RunningOnWine();
+  bool terminates = !ConformanceOnWine();
 
   char buffer[MAX_PATH + 1];
   memset(buffer, 'X', sizeof(buffer));
@@ -620,7 +602,8 @@ void SizeChangeInvalidates() {
     const GeometryCase& c = cases[i];
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST,
                                   c.redrawClass ? kRedrawClassName : kClassName, c.name, WS_POPUP,
-                                  left, top, width, height, NULL, NULL, CaseInstance(), NULL);
+                                  left, top, width, height, NULL, NULL, ConformanceInstance(),
+                                  NULL);
     CHECK(window != NULL, "%s: creation failed", c.name);
     if (!window) continue;
     paintWatched = window;
@@ -1081,12 +1064,12 @@ void SynthesizedKeys() {
   WNDCLASSA wc;
   memset(&wc, 0, sizeof(wc));
   wc.lpfnWndProc = KeyCaseProc;
-  wc.hInstance = CaseInstance();
+  wc.hInstance = ConformanceInstance();
   wc.lpszClassName = className;
   CHECK(RegisterClassA(&wc) != 0, "cannot register the class of the key case");
   HWND window = CreateWindowExA(0, className, "keys", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80,
-                                NULL, NULL, CaseInstance(), NULL);
-  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, RecordingKeyboardHook, CaseInstance(), 0);
+                                NULL, NULL, ConformanceInstance(), NULL);
+  HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, RecordingKeyboardHook, ConformanceInstance(), 0);
   CHECK(window && hook, "window %p hook %p", (void*)window, (void*)hook);
   SetForegroundWindow(window);
   CHECK(GetForegroundWindow() == window, "the case window is not in front");
@@ -1107,7 +1090,7 @@ void SynthesizedKeys() {
     Sleep(10);
   }
 
-  const DWORD alt = RunningOnWine() ? 0 : LLKHF_ALTDOWN;
+  const DWORD alt = ConformanceOnWine() ? 0 : LLKHF_ALTDOWN;
   const DWORD in = LLKHF_INJECTED;
   const SeenKey hookExpected[] = {
       {WM_SYSKEYDOWN, VK_LMENU, in | alt},
@@ -1128,7 +1111,7 @@ void SynthesizedKeys() {
 
   if (hook) UnhookWindowsHookEx(hook);
   if (window) DestroyWindow(window);
-  UnregisterClassA(className, CaseInstance());
+  UnregisterClassA(className, ConformanceInstance());
 }
 
 }  // namespace

@@ -12,6 +12,39 @@
 #include "platform/sim/sim.h"
 #endif
 
+// This program's instance, for the window classes and windows of the cases.
+inline HINSTANCE ConformanceInstance() {
+#ifdef _WIN32
+  return GetModuleHandleA(NULL);
+#else
+  return sim::PluginModule();
+#endif
+}
+
+// Whether the real window system under test is Wine (never natively).
+inline bool ConformanceOnWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+#else
+  return false;
+#endif
+}
+
+#ifdef _WIN32
+// Closes a helper program's window, waits at most closeMs for the program to
+// end (kills it then) and closes the process handle.
+inline void ConformanceStopProgram(HWND window, HANDLE process, DWORD closeMs) {
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  if (!process) return;
+  if (WaitForSingleObject(process, closeMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+  }
+  CloseHandle(process);
+}
+#endif
+
 inline int& ConformanceFailureCount() {
   static int failures = 0;
   return failures;

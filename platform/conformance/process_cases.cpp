@@ -12,26 +12,9 @@ namespace {
 const char kProcessCaseClass[] = "NuvConformanceProcesses";
 const char kMarkerClass[] = "NuvConformanceMarker";
 
-HINSTANCE ProcessCaseInstance() {
-#ifdef _WIN32
-  return GetModuleHandleA(NULL);
-#else
-  return sim::PluginModule();
-#endif
-}
-
-bool ProcessCasesOnWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-#else
-  return false;
-#endif
-}
-
 HWND ProcessCaseWindow(DWORD exStyle, DWORD style, HWND parent, const char* title) {
   return CreateWindowExA(exStyle, kProcessCaseClass, title, style, 10, 10, 120, 80, parent, NULL,
-                         ProcessCaseInstance(), NULL);
+                         ConformanceInstance(), NULL);
 }
 
 LRESULT CALLBACK MarkerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -40,7 +23,7 @@ bool RegisterProcessCaseClasses() {
   WNDCLASSA wc;
   memset(&wc, 0, sizeof(wc));
   wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = ProcessCaseInstance();
+  wc.hInstance = ConformanceInstance();
   wc.lpszClassName = kProcessCaseClass;
   if (!RegisterClassA(&wc)) return false;
   wc.lpfnWndProc = MarkerProc;
@@ -49,8 +32,8 @@ bool RegisterProcessCaseClasses() {
 }
 
 void UnregisterProcessCaseClasses() {
-  UnregisterClassA(kProcessCaseClass, ProcessCaseInstance());
-  UnregisterClassA(kMarkerClass, ProcessCaseInstance());
+  UnregisterClassA(kProcessCaseClass, ConformanceInstance());
+  UnregisterClassA(kMarkerClass, ConformanceInstance());
 }
 
 // ---- Owners -------------------------------------------------------------------
@@ -74,7 +57,7 @@ void OwnerChangedAfterCreation() {
         (void*)GetWindow(second, GW_OWNER));
 
   // third -> second -> third: a loop of two.
-  HWND loopOwner = ProcessCasesOnWine() ? NULL : second;
+  HWND loopOwner = ConformanceOnWine() ? NULL : second;
   SetWindowLongPtrA(third, GWLP_HWNDPARENT, (LONG_PTR)second);
   CHECK(GetWindow(third, GW_OWNER) == loopOwner, "third's owner %p, expected %p",
         (void*)GetWindow(third, GW_OWNER), (void*)loopOwner);
@@ -102,7 +85,7 @@ void SmallIconKinds() {
   memset(&wc, 0, sizeof wc);
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = ProcessCaseInstance();
+  wc.hInstance = ConformanceInstance();
   wc.lpszClassName = "NuvConformanceSmallIcon";
   HICON classSmall = LoadIconA(NULL, IDI_APPLICATION);
   wc.hIconSm = classSmall;
@@ -110,7 +93,7 @@ void SmallIconKinds() {
   for (int withClassIcon = 0; withClassIcon < 2; ++withClassIcon) {
     HWND window = withClassIcon
                       ? CreateWindowExA(0, "NuvConformanceSmallIcon", "icons", WS_OVERLAPPEDWINDOW,
-                                        10, 10, 120, 80, NULL, NULL, ProcessCaseInstance(), NULL)
+                                        10, 10, 120, 80, NULL, NULL, ConformanceInstance(), NULL)
                       : ProcessCaseWindow(0, WS_OVERLAPPEDWINDOW, NULL, "icons");
     CHECK(window != NULL, "creation failed");
     if (!window) continue;
@@ -130,7 +113,7 @@ void SmallIconKinds() {
           "class small icon %p", (void*)(ULONG_PTR)GetClassLongA(window, GCL_HICONSM));
     DestroyWindow(window);
   }
-  UnregisterClassA("NuvConformanceSmallIcon", ProcessCaseInstance());
+  UnregisterClassA("NuvConformanceSmallIcon", ConformanceInstance());
 }
 
 // ---- Module queries -------------------------------------------------------------
@@ -218,7 +201,7 @@ void CloakedAttributeOfAVisibleWindow() {
     HRESULT result = attribute(window, 14, &cloaked, sizeof cloaked);
     CHECK(result != S_OK || cloaked == 0, "result 0x%08lx, cloaked %lu", (unsigned long)result,
           (unsigned long)cloaked);
-    if (ProcessCasesOnWine()) {
+    if (ConformanceOnWine()) {
       CHECK(result != S_OK, "Wine answered the cloaked attribute: %lu", (unsigned long)cloaked);
     } else {
       CHECK_INT(S_OK, result);
@@ -262,7 +245,7 @@ struct ThreadWindow {
 DWORD WINAPI ThreadWindowMain(LPVOID param) {
   ThreadWindow* t = (ThreadWindow*)param;
   t->window = CreateWindowExA(0, kMarkerClass, "Thread title", WS_POPUP, 10, 10, 100, 60, NULL,
-                              NULL, ProcessCaseInstance(), NULL);
+                              NULL, ConformanceInstance(), NULL);
   MSG msg;
   PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
   SetEvent(t->ready);
@@ -355,13 +338,7 @@ bool StartOtherProcessWindow(HWND owner, OtherProcessWindow* other) {
 
 void StopOtherProcessWindow(OtherProcessWindow* other) {
 #ifdef _WIN32
-  if (!other->process) return;
-  if (other->window) PostMessageA(other->window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(other->process, 10000) != WAIT_OBJECT_0) {
-    TerminateProcess(other->process, 1);
-    WaitForSingleObject(other->process, 5000);
-  }
-  CloseHandle(other->process);
+  ConformanceStopProgram(other->window, other->process, 10000);
 #else
   if (other->window) sim::Destroy(other->window);
 #endif
@@ -510,7 +487,7 @@ void RunProcessConformanceCases(void) {
   CloakedAttributeOfAVisibleWindow();
   TitlesOfOtherThreadsAndProcesses();
   WindowOwnedAcrossProcesses();
-  ForegroundAfterDetach(ProcessCasesOnWine());
+  ForegroundAfterDetach(ConformanceOnWine());
 #ifndef _WIN32
   ForegroundAfterDetach(true);  // the simulated desktop as Wine has it
 #endif

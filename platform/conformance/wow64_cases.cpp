@@ -8,15 +8,6 @@
 
 namespace {
 
-bool OnWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-#else
-  return false;
-#endif
-}
-
 // A native 64-bit program with one window, started for the cases (on the
 // simulated desktop, described).
 struct Program64 {
@@ -97,14 +88,7 @@ bool Start64(Program64* program) {
 
 void Stop64(Program64* program) {
 #ifdef _WIN32
-  if (program->window) PostMessageA(program->window, WM_CLOSE, 0, 0);
-  if (program->process) {
-    if (WaitForSingleObject(program->process, 5000) != WAIT_OBJECT_0) {
-      TerminateProcess(program->process, 1);
-      WaitForSingleObject(program->process, 5000);
-    }
-    CloseHandle(program->process);
-  }
+  ConformanceStopProgram(program->window, program->process, 5000);
 #else
   if (program->window) sim::Destroy(program->window);
 #endif
@@ -173,7 +157,7 @@ void SixtyFourBitProcesses() {
     CHECK_INT(FALSE, enumModules(full, &module, sizeof module, &needed));
     // Windows documents ERROR_PARTIAL_COPY for this; Wine 8 gives
     // ERROR_NOACCESS. Only the failure matters to the task list.
-    CHECK_INT(OnWine() ? ERROR_NOACCESS : ERROR_PARTIAL_COPY, GetLastError());
+    CHECK_INT(ConformanceOnWine() ? ERROR_NOACCESS : ERROR_PARTIAL_COPY, GetLastError());
   }
   if (full) CloseHandle(full);
   if (psapi) FreeLibrary(psapi);

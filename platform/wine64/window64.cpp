@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/wine/helper_window.h"
 #include "platform/wine64/window64.h"
 
 static int openWindows;
@@ -38,14 +39,7 @@ int main(int argc, char** argv) {
   int count = argc >= 5 ? atoi(argv[4]) : 1;
   if (count < 1 || count > 8) return 1;
 
-  WNDCLASSA wc;
-  memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszClassName = WINDOW64_CLASS;
-  if (!RegisterClassA(&wc)) return 2;
+  if (!RegisterHelperClass(WINDOW64_CLASS, WindowProc)) return 2;
   HWND windows[8];
   for (int i = 0; i < count; i++) {
     char title[256];
@@ -56,7 +50,7 @@ int main(int argc, char** argv) {
     }
     title[sizeof title - 1] = 0;
     windows[i] = CreateWindowExA(0, WINDOW64_CLASS, title, WS_OVERLAPPEDWINDOW, x + 30 * i,
-                                 60 + 30 * i, 300, 200, NULL, NULL, wc.hInstance, NULL);
+                                 60 + 30 * i, 300, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
     if (!windows[i]) return 3;
     openWindows++;
     // Shown without taking the activation: which window is in front is the
@@ -64,19 +58,7 @@ int main(int argc, char** argv) {
     ShowWindow(windows[i], SW_SHOWNOACTIVATE);
   }
 
-  // Bounded: the helper ends by itself even when nobody closes it.
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= lifetimeMs) break;
-    MsgWaitForMultipleObjects(0, NULL, FALSE, lifetimeMs - elapsed, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return 0;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  if (RunHelperLoop(lifetimeMs)) return 0;
   for (int i = 0; i < count; i++)
     if (IsWindow(windows[i])) DestroyWindow(windows[i]);
   return 0;

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/wine/helper_window.h"
 #include "switcher/wine/switcher_helper.h"
 
 static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -28,31 +29,13 @@ static LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 static int RunWindow(const char* title, int x, int y, int width, int height, DWORD lifetimeMs) {
-  WNDCLASSA wc;
-  memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = HelperWindowProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszClassName = SWITCHER_HELPER_CLASS;
-  if (!RegisterClassA(&wc)) return 2;
+  if (!RegisterHelperClass(SWITCHER_HELPER_CLASS, HelperWindowProc)) return 2;
   HWND window = CreateWindowExA(0, SWITCHER_HELPER_CLASS, title, WS_OVERLAPPEDWINDOW, x, y, width,
-                                height, NULL, NULL, wc.hInstance, NULL);
+                                height, NULL, NULL, GetModuleHandleA(NULL), NULL);
   if (!window) return 3;
   ShowWindow(window, SW_SHOWNOACTIVATE);
 
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= lifetimeMs) break;
-    MsgWaitForMultipleObjects(0, NULL, FALSE, lifetimeMs - elapsed, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return 0;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  if (RunHelperLoop(lifetimeMs)) return 0;
   if (IsWindow(window)) DestroyWindow(window);
   return 0;
 }

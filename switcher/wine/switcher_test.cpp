@@ -3,13 +3,10 @@
 // sizes, and the test posts the switcher messages as the hooks would (Wine
 // never sets LLKHF_ALTDOWN, so real key events cannot drive it). Also, white
 // box, the preview's scale rule as the i686 code computes it.
-#include "platform/wine/wtest.h"
+#include "platform/wine/helpers.h"
 #include "settings/settings.h"
 #include "switcher/switcher.h"
 #include "switcher/wine/switcher_helper.h"
-
-typedef BOOL(WINAPI* InitProc)(char* fileName, DWORD_PTR data);
-typedef BOOL(WINAPI* UnloadProc)(void);
 
 // Thread messages to the host thread.
 #define HOST_UNLOAD (WM_APP + 7)
@@ -23,8 +20,8 @@ typedef BOOL(WINAPI* UnloadProc)(void);
 static char dllPath[MAX_PATH];
 static char iniPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static InitProc initPlugin;
-static UnloadProc unloadPlugin;
+static PluginInitProc initPlugin;
+static PluginUnloadProc unloadPlugin;
 static HANDLE hostDone;
 static BOOL initResult;
 static DWORD hostThreadId;
@@ -79,6 +76,9 @@ static int PumpWait(HANDLE event, DWORD timeoutMs) {
   }
 }
 
+// The waits of platform/wine/helpers.h, answering as PumpWait does.
+static void PumpPause(DWORD ms) { PumpWait(NULL, ms); }
+
 static int AskHost(UINT request) {
   ResetEvent(hostDone);
   PostThreadMessageA(hostThreadId, request, 0, 0);
@@ -97,39 +97,16 @@ static int Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 
 // ---- Windows of known titles ------------------------------------------------
 
-struct Helper {
-  PROCESS_INFORMATION process;
-  HWND window;
-};
-
-static int StartHelper(const char* title, int x, int y, int width, int height, Helper* helper) {
-  memset(helper, 0, sizeof *helper);
+static int StartHelper(const char* title, int x, int y, int width, int height,
+                       HelperProcess* helper) {
   char line[MAX_PATH + 160];
   _snprintf(line, sizeof line, "\"%s\" window %s %d %d %d %d 90000", helperPath, title, x, y,
             width, height);
   line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &helper->process))
-    return 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; PumpWait(NULL, 20)) {
-    helper->window = FindWindowA(SWITCHER_HELPER_CLASS, title);
-    if (helper->window && IsWindowVisible(helper->window)) return 1;
-  }
-  return 0;
+  return StartHelperProcess(line, SWITCHER_HELPER_CLASS, title, helper);
 }
 
-static void StopHelper(Helper* helper) {
-  if (!helper->process.hProcess) return;
-  if (helper->window) PostMessageA(helper->window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(helper->process.hProcess, 8000) != WAIT_OBJECT_0) {
-    TerminateProcess(helper->process.hProcess, 1);
-    WaitForSingleObject(helper->process.hProcess, 5000);
-  }
-  CloseHandle(helper->process.hThread);
-  CloseHandle(helper->process.hProcess);
-}
+static void StopHelper(HelperProcess* helper) { StopHelperProcess(helper, 8000); }
 
 // A window of this process, on this thread, that draws itself red, also
 // when asked to print its client area (as PrintWindow does).
@@ -206,20 +183,6 @@ static int RowOf(const Listed& list, HWND window) {
   for (int i = 0; i < list.count; i++)
     if (list.windows[i] == window) return i;
   return -1;
-}
-
-static int WaitForeground(HWND window, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; PumpWait(NULL, 20)) {
-    if (GetForegroundWindow() == window) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
-}
-
-static int MakeForeground(HWND window) {
-  SetForegroundWindow(window);
-  if (!WaitForeground(window, 3000)) return 0;
-  PumpWait(NULL, 150);
-  return GetForegroundWindow() == window;
 }
 
 // ---- Pixels -------------------------------------------------------------------
@@ -324,14 +287,8 @@ static void ExpectedPreview(HWND window, int* pw, int* ph) {
   PreviewSize(r.right - r.left + 1, r.bottom - r.top + 1, pw, ph);
 }
 
-static int WaitVisible(HWND window, int visible, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; PumpWait(NULL, 20)) {
-    if ((IsWindowVisible(window) != 0) == (visible != 0)) return 1;
-    if (GetTickCount() - start >= timeoutMs) return 0;
-  }
-}
-
 START_TEST(switcher) {
+  wtest_set_pause(PumpPause);
   CheckScaleTable();
 
   if (!PrepareDll() || !wtest_find_file("switcher_helper.exe", helperPath, MAX_PATH)) {
@@ -339,18 +296,11 @@ START_TEST(switcher) {
     return;
   }
   WriteSettings(1);
-  HMODULE nuv = LoadLibraryA(dllPath);
-  ok(nuv != NULL, "LoadLibraryA(%s) failed: %lu\n", dllPath, (unsigned long)GetLastError());
-  if (!nuv) return;
-  initPlugin = (InitProc)(void*)GetProcAddress(nuv, "TTBEvent_Init");
-  unloadPlugin = (UnloadProc)(void*)GetProcAddress(nuv, "TTBEvent_Unload");
-  if (!initPlugin || !unloadPlugin) {
-    ok(0, "the lifecycle exports are missing\n");
-    return;
-  }
+  HMODULE nuv;
+  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
 
   HWND own = MakeOwnWindow();
-  Helper one, two, three;
+  HelperProcess one, two, three;
   int started = StartHelper("NuvSwitchOne", 40, 60, 400, 300, &one);
   started = StartHelper("NuvSwitchTwo", 480, 60, 288, 100, &two) && started;
   started = StartHelper("NuvSwitchThree", 40, 420, 300, 200, &three) && started;
