@@ -13,10 +13,6 @@
 #error "32-bit builds compute in SSE2: compile with -msse2 -mfpmath=sse"
 #endif
 
-// Longest wait for the previewed window's thread, for the probe and for the
-// large icon. SMTO_ABORTIFHUNG, not SMTO_BLOCK, so the low-level hooks keep
-// being served while the host's thread waits.
-#define PREVIEW_QUERY_TIMEOUT_MS 100
 #define PREVIEW_ICON_SIZE 32
 
 void OnSwitcherTimer(UINT_PTR id) {
@@ -31,33 +27,17 @@ void OnSwitcherTimer(UINT_PTR id) {
 // limit. That thread is first asked once, within a bound, whether it answers;
 // lParam 1 keeps the activation hook from taking the probe for a request. A
 // thread that did not answer, here or to the task list's icon query, is not
-// asked again until the next build.
+// asked again until the next build. A send refused at once (a window gone, or
+// of a program the system protects) is not captured either, but asking again
+// costs nothing.
 static int TargetAnswers(HWND target) {
-  DWORD thread = GetWindowThreadProcessId(target, 0);
-  if (IsSilentThread(thread)) return 0;
   DWORD_PTR result = 0;
-  SetLastError(0);
-  if (SendMessageTimeoutA(target, WM_NULL, 0, 1, SMTO_ABORTIFHUNG, PREVIEW_QUERY_TIMEOUT_MS,
-                          &result)) {
-    return 1;
-  }
-  // Refused at once (a window gone, or of a program the system protects):
-  // not captured either, but asking again costs nothing.
-  if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
-  return 0;
+  return AskWithinBound(target, WM_NULL, 0, 1, &result);
 }
 
 static HICON LargeIcon(HWND target) {
-  DWORD thread = GetWindowThreadProcessId(target, 0);
   DWORD_PTR icon = 0;
-  if (!IsSilentThread(thread)) {
-    SetLastError(0);
-    if (!SendMessageTimeoutA(target, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG,
-                             PREVIEW_QUERY_TIMEOUT_MS, &icon)) {
-      if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
-      icon = 0;
-    }
-  }
+  AskWithinBound(target, WM_GETICON, ICON_BIG, 0, &icon);
   if (icon) return (HICON)icon;
   return (HICON)(ULONG_PTR)GetClassLongA(target, GCL_HICON);
 }

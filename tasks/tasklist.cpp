@@ -4,11 +4,6 @@
 #include "settings/settings.h"
 #include "tasks/tasks.h"
 
-// How long one WM_GETICON may keep the host thread waiting. The wait is
-// SMTO_ABORTIFHUNG, not SMTO_BLOCK, so the low-level hooks keep being served
-// while it lasts.
-#define ICON_QUERY_TIMEOUT_MS 100
-
 // Threads that did not answer WM_GETICON (or, where titles are asked for,
 // WM_GETTEXT) during the current build. The message is answered by the
 // window's own thread, so one that did not answer is not asked again, for any
@@ -33,6 +28,19 @@ void RememberSilentThread(DWORD thread) {
 static void ForgetSilentThreads(void) {
   for (int i = 0; i < silentCount && i < MAX_TASKS; i++) silentThreads[i] = 0;
   silentCount = 0;
+}
+
+int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer) {
+  *answer = 0;
+  if (silentCount > 0 && IsSilentThread(GetWindowThreadProcessId(window, 0))) return 0;
+  SetLastError(0);
+  if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+                          THREAD_QUERY_TIMEOUT_MS, answer)) {
+    return 1;
+  }
+  *answer = 0;
+  if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(GetWindowThreadProcessId(window, 0));
+  return 0;
 }
 
 // The process of each entry listed by the current build, index for index
@@ -116,19 +124,8 @@ static int IsDialogClass(HWND window) {
 // The answer of H to WM_GETICON of the given kind, 0 when it has none or does
 // not answer in time.
 static HICON QueryIcon(HWND window, WPARAM kind) {
-  if (silentCount > 0 && IsSilentThread(GetWindowThreadProcessId(window, 0))) return 0;
   DWORD_PTR answer = 0;
-  SetLastError(0);
-  if (!SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, ICON_QUERY_TIMEOUT_MS,
-                           &answer)) {
-    // Only a wait that ran out counts: a send refused at once (some window
-    // systems do not pass WM_GETICON between processes at all) cost nothing
-    // and says nothing about the thread.
-    if (GetLastError() == ERROR_TIMEOUT) {
-      RememberSilentThread(GetWindowThreadProcessId(window, 0));
-    }
-    return 0;
-  }
+  AskWithinBound(window, WM_GETICON, kind, 0, &answer);
   return (HICON)answer;
 }
 

@@ -34,6 +34,17 @@ int ToggleGrouping(int make, int* newIndex);
 int IsSilentThread(DWORD thread);
 void RememberSilentThread(DWORD thread);
 
+// Longest wait for another thread to answer one query (an icon, a title, the
+// preview's probe). SMTO_ABORTIFHUNG, not SMTO_BLOCK, so the low-level hooks
+// keep being served while the host's thread waits.
+#define THREAD_QUERY_TIMEOUT_MS 100
+
+// Sends the message within that bound and gives the answer (0 on failure).
+// A thread that is silent in this build is not asked; one whose wait runs out
+// becomes silent. A send refused at once cost nothing and says nothing about
+// the thread: some window systems do not pass WM_GETICON between processes.
+int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer);
+
 // Titles (title.cpp), read without waiting on a thread that does not answer.
 // ReadWindowTitle fills buffer (size bytes, NUL-terminated, empty on failure)
 // and returns the number of characters; WindowTitleLength gives the length.

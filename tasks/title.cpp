@@ -10,10 +10,6 @@
 // bounded wait.
 #include "tasks/tasks.h"
 
-// How long one title query may keep the host's thread waiting, where
-// InternalGetWindowText is missing. SMTO_ABORTIFHUNG, as for the icons.
-#define TITLE_QUERY_TIMEOUT_MS 100
-
 // Longest title read from the window structure, in UTF-16 units with the NUL;
 // a longer title is read as its first TITLE_UNITS - 1 units.
 #define TITLE_UNITS 1024
@@ -68,30 +64,18 @@ static int CopiedTitle(HWND window) {
 }
 
 // The title asked of the window's thread, within the bound, in askedTitle,
-// not terminated; returns its length. A thread whose wait ran out is
-// remembered until the next build and not asked again; a query refused at
-// once costs nothing to repeat.
-static int AskedTitle(HWND window, DWORD thread) {
-  if (IsSilentThread(thread)) return 0;
+// not terminated; returns its length.
+static int AskedTitle(HWND window) {
   DWORD_PTR answer = 0;
   askedTitle[0] = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof askedTitle, (LPARAM)askedTitle,
-                           SMTO_ABORTIFHUNG, TITLE_QUERY_TIMEOUT_MS, &answer)) {
-    if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
-    return 0;
-  }
+  AskWithinBound(window, WM_GETTEXT, sizeof askedTitle, (LPARAM)askedTitle, &answer);
   if (answer >= sizeof askedTitle) return (int)sizeof askedTitle - 1;
   return (int)answer;
 }
 
-static int AskedTitleLength(HWND window, DWORD thread) {
-  if (IsSilentThread(thread)) return 0;
+static int AskedTitleLength(HWND window) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
-                           TITLE_QUERY_TIMEOUT_MS, &answer)) {
-    if (GetLastError() == ERROR_TIMEOUT) RememberSilentThread(thread);
-    return 0;
-  }
+  AskWithinBound(window, WM_GETTEXTLENGTH, 0, 0, &answer);
   return answer > 0x7FFFFFFF ? 0x7FFFFFFF : (int)answer;
 }
 
@@ -112,7 +96,7 @@ int ReadWindowTitle(HWND window, char* buffer, int size) {
     length = CopiedTitle(window);
     text = ansiTitle;
   } else {
-    length = AskedTitle(window, thread);
+    length = AskedTitle(window);
     text = askedTitle;
   }
   if (length >= size) length = size - 1;
@@ -125,5 +109,5 @@ int WindowTitleLength(HWND window) {
   DWORD thread = OtherThreadOfThisProcess(window);
   if (!thread) return GetWindowTextLengthA(window);
   if (internalGetWindowText) return CopiedTitle(window);
-  return AskedTitleLength(window, thread);
+  return AskedTitleLength(window);
 }
