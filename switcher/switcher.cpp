@@ -215,9 +215,8 @@ static void OnGather(void) {
   ShowSwitcher(n);
   painted = 0;
   // A list of as many rows as the one shown changes no geometry, so nothing
-  // would be invalid and UpdateWindow would paint nothing.
-  Repaint();
-  UpdateWindow(SwitcherWindow);
+  // would be invalid and UpdateWindow alone would paint nothing.
+  RepaintNow();
   grouped = !grouped;
 }
 
