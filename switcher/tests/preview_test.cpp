@@ -31,6 +31,7 @@ const ScaleCase kScales[] = {
   {500, 500, 300, 100, 100, 100},
   {100, 150, 200, 200, 101, 151},   // within both limits: scale 1
   {800, 600, 400, 100, 400, 300},   // wide: the height limit not applied
+  {300, 200, 400, 100, 301, 201},   // wide within the width limit, over the height: as it is
   {1000, 500, 0, 200, 0, 0},        // MaxWidth 0
   {100, 600, 200, 200, 33, 200},    // tall: by height
   {199, 99, 200, 200, 200, 100},    // exactly the limit: scale 1
@@ -214,21 +215,27 @@ TEST_F(Preview, FollowsTheSelectionAtOnceAfterTheDelay) {
 
 TEST_F(Preview, MovedUpToTheScreenBottomAndAboveTheTopWhenTaller) {
   const struct {
-    int screenHeight, maxHeight;
+    int screenHeight, maxHeight, iconSize;
     int top, height;
   } cases[] = {
       // List at (400 - 116) / 2 = 142; row 2 at 215; 200 high passes 400.
-      {400, 200, 200, 200},
+      {400, 200, 2, 200, 200},
       // Copied at scale 1, 601 high: the top goes above the screen.
-      {400, 1000, -201, 601},
+      {400, 1000, 2, -201, 601},
       // Fits: left at the row's height.
-      {768, 200, 399, 200},
+      {768, 200, 2, 399, 200},
+      // Rows of 2^31 - 12 pixels: the list's top is clamped to INT_MIN, and
+      // row 2 lies at 2^31 - 23, far below the screen. In 32 bits the row
+      // offset and the bottom test wrap, and the preview stays off-screen.
+      {768, 200, 134217727, 568, 200},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.screenHeight * 10000 + t.maxHeight);
+    SCOPED_TRACE(t.iconSize);
     desk::Send(SWM_CANCEL);
     sim::SetScreen(1024, t.screenHeight);
     Settings.Preview.MaxHeight = t.maxHeight;
+    Settings.Icon.Size = t.iconSize;
     desk::Send(SWM_NEXT);
     desk::Send(SWM_NEXT);  // C
     Wait(500);
