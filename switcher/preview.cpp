@@ -104,12 +104,12 @@ static void PlacePreview(int row, int previewWidth, int previewHeight) {
   if (batch) EndDeferWindowPos(batch);
 }
 
-void DrawPreview(HWND target, int row) {
-  if (!TargetAnswers(target)) {
-    // Never a thumbnail of another window beside this row.
-    ShowWindow(PreviewWindow, SW_HIDE);
-    return;
-  }
+static void HidePreview(void) { ShowWindow(PreviewWindow, SW_HIDE); }
+
+// The captured image of target, scaled into the preview window beside the
+// row, with the window's large icon in its corner. 0 when nothing was drawn.
+static int DrawCapturedThumbnail(HWND target, int row) {
+  int drawn = 0;
   HDC memoryDC = 0;
   HBITMAP bitmap = 0;
   RECT rect;
@@ -133,8 +133,24 @@ void DrawPreview(HWND target, int row) {
       DrawIconEx(previewDC, 0, 0, LargeIcon(target), PREVIEW_ICON_SIZE, PREVIEW_ICON_SIZE, 0, 0,
                  DI_NORMAL);
       ReleaseDC(PreviewWindow, previewDC);
+      drawn = 1;
     }
   }
   if (memoryDC) DeleteDC(memoryDC);
   if (bitmap) DeleteObject(bitmap);
+  return drawn;
+}
+
+// A minimized window's rectangle is its caption strip far off-screen, so it
+// gets no thumbnail.
+static int DrawThumbnail(HWND target, int row) {
+  if (IsIconic(target)) return 0;
+  if (!TargetAnswers(target)) return 0;
+  return DrawCapturedThumbnail(target, row);
+}
+
+void DrawPreview(HWND target, int row) {
+  // Whenever no new thumbnail is drawn, the one shown (of the window selected
+  // before) goes: never a thumbnail of another window beside this row.
+  if (!DrawThumbnail(target, row)) HidePreview();
 }

@@ -298,6 +298,51 @@ TEST_F(Preview, HiddenWithTheList) {
   EXPECT_EQ(previewReady, 0);
 }
 
+// Whenever the newly selected row gets no thumbnail, the one of the window
+// selected before is hidden rather than left beside the new row. A minimized
+// window (its rectangle the caption strip at -32000) is neither asked nor
+// captured.
+TEST_F(Preview, HiddenWhenTheNewRowGetsNoThumbnail) {
+  const struct {
+    const char* name;
+    const char* failing;  // a GDI call that fails from the move on, or none
+    Calls calls;          // the capture's calls for C
+  } cases[] = {
+      {"no window DC", "GetWindowDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no memory DC", "CreateCompatibleDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no bitmap", "CreateCompatibleBitmap",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no preview DC", "GetDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "PrintWindow(C, memDC, 0)",
+        "GetDC(NuvPV)", "ShowWindow(NuvPV, 0)"}},
+      {"minimized", nullptr, {"ShowWindow(NuvPV, 0)"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    desk::Send(SWM_CANCEL);
+    ShowWindow(c, t.failing ? SW_SHOWNOACTIVATE : SW_SHOWMINNOACTIVE);
+    desk::Send(SWM_NEXT);
+    Wait(500);
+    ASSERT_TRUE(IsWindowVisible(PreviewWindow));  // B's thumbnail
+
+    if (t.failing) sim::FailGdiCall(t.failing);
+    sim::ClearLog();
+    desk::Send(SWM_NEXT);  // C
+    if (t.failing) sim::FailGdiCall(t.failing, false);
+    EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA", "GetWindowDC", "PrintWindow", "GetDC",
+                          "ShowWindow"}),
+              t.calls);
+    EXPECT_TRUE(sim::LogOf({"StretchBlt"}).empty());
+    EXPECT_FALSE(IsWindowVisible(PreviewWindow));
+
+    // Back on B, its thumbnail shows again.
+    desk::Send(SWM_PREV);
+    EXPECT_TRUE(IsWindowVisible(PreviewWindow));
+  }
+}
+
 // A selected window whose program has stopped answering: the switcher asks
 // once within the bound, makes no capture, hides the thumbnail of the window
 // before, and does not ask that thread again until the next opening.
