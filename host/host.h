@@ -22,6 +22,15 @@ extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 // counts as cloaked.
 extern HMODULE dwmapiModule;
 extern DwmGetWindowAttributeProc dwmGetWindowAttribute;
+// dwmapi's thumbnail functions, 0 where the system lacks them; with all
+// four the preview is the window manager's thumbnail (switcher/preview.cpp).
+extern DwmIsCompositionEnabledProc dwmIsCompositionEnabled;
+extern DwmRegisterThumbnailProc dwmRegisterThumbnail;
+extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+extern DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
+extern DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
+// 1 on Windows 8.1 and later, where PrintWindow takes PW_RENDERFULLCONTENT.
+extern int fullContentCapture;
 // KERNEL32's IsWow64Process and QueryFullProcessImageNameA, 0 where the
 // system has none; looked up at start-up, forgotten at shut-down.
 extern HMODULE kernelModule;
@@ -34,6 +43,7 @@ void LoadPsapi(void);
 void UnloadPsapi(void);
 void LoadDwmapi(void);
 void UnloadDwmapi(void);
+void ReadSystemVersion(void);
 void LoadProcessQueries(void);
 void UnloadProcessQueries(void);
 

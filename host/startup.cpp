@@ -21,6 +21,12 @@ GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
 HMODULE dwmapiModule;
 DwmGetWindowAttributeProc dwmGetWindowAttribute;
+DwmIsCompositionEnabledProc dwmIsCompositionEnabled;
+DwmRegisterThumbnailProc dwmRegisterThumbnail;
+DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
+DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
+int fullContentCapture;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
@@ -79,6 +85,16 @@ void LoadDwmapi(void) {
   if (!dwmapiModule) return;
   dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
       dwmapiModule, "DwmGetWindowAttribute");
+  dwmIsCompositionEnabled = (DwmIsCompositionEnabledProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmIsCompositionEnabled");
+  dwmRegisterThumbnail = (DwmRegisterThumbnailProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmRegisterThumbnail");
+  dwmUnregisterThumbnail = (DwmUnregisterThumbnailProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmUnregisterThumbnail");
+  dwmUpdateThumbnailProperties = (DwmUpdateThumbnailPropertiesProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmUpdateThumbnailProperties");
+  dwmQueryThumbnailSourceSize = (DwmQueryThumbnailSourceSizeProc)(void (*)(void))GetProcAddress(
+      dwmapiModule, "DwmQueryThumbnailSourceSize");
 }
 
 void UnloadDwmapi(void) {
@@ -86,6 +102,31 @@ void UnloadDwmapi(void) {
   FreeLibrary(dwmapiModule);
   dwmapiModule = 0;
   dwmGetWindowAttribute = 0;
+  dwmIsCompositionEnabled = 0;
+  dwmRegisterThumbnail = 0;
+  dwmUnregisterThumbnail = 0;
+  dwmUpdateThumbnailProperties = 0;
+  dwmQueryThumbnailSourceSize = 0;
+}
+
+// Windows 8.1 (6.3) and later take PW_RENDERFULLCONTENT. GetVersionExA says
+// 6.2 there to a host without a manifest that names 8.1, so the version is
+// ntdll's; without the answer the flag is not used.
+void ReadSystemVersion(void) {
+  fullContentCapture = 0;
+  HMODULE ntdll = LoadLibraryA("ntdll.dll");
+  if (!ntdll) return;
+  RtlGetVersionProc getVersion =
+      (RtlGetVersionProc)(void (*)(void))GetProcAddress(ntdll, "RtlGetVersion");
+  RTL_OSVERSIONINFOW version;
+  unsigned char* bytes = (unsigned char*)&version;
+  for (unsigned i = 0; i < sizeof version; i++) bytes[i] = 0;
+  version.dwOSVersionInfoSize = sizeof version;
+  if (getVersion && getVersion(&version) == 0) {
+    fullContentCapture = version.dwMajorVersion > 6 ||
+                         (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3);
+  }
+  FreeLibrary(ntdll);
 }
 
 // KERNEL32 is loaded in every process; the extra reference only keeps the
@@ -147,6 +188,7 @@ int StartPlugin(void) {
   LoadPsapi();
   LoadTitleReader();
   LoadDwmapi();
+  ReadSystemVersion();
   LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
@@ -161,6 +203,9 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
+  // While dwmapi is still loaded: the window manager's thumbnail of the
+  // selected window, if one is shown.
+  ReleaseLiveThumbnail();
   UnloadPsapi();
   UnloadTitleReader();
   UnloadDwmapi();

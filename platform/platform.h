@@ -7,6 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <dwmapi.h>
 #else
 #include "platform/sim/winapi.h"
 #endif
@@ -21,6 +22,20 @@ typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int max
 // dwmapi's DwmGetWindowAttribute, reached through GetProcAddress at start-up.
 typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
                                                   DWORD size);
+// dwmapi's thumbnails and composition state, reached the same way.
+typedef HRESULT(WINAPI* DwmIsCompositionEnabledProc)(BOOL* enabled);
+typedef HRESULT(WINAPI* DwmRegisterThumbnailProc)(HWND destination, HWND source,
+                                                 PHTHUMBNAIL thumbnail);
+typedef HRESULT(WINAPI* DwmUnregisterThumbnailProc)(HTHUMBNAIL thumbnail);
+typedef HRESULT(WINAPI* DwmUpdateThumbnailPropertiesProc)(
+    HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES* properties);
+typedef HRESULT(WINAPI* DwmQueryThumbnailSourceSizeProc)(HTHUMBNAIL thumbnail, PSIZE size);
+// ntdll's RtlGetVersion: the system's own version, whatever the host's
+// manifest makes GetVersionExA say.
+typedef LONG(WINAPI* RtlGetVersionProc)(PRTL_OSVERSIONINFOW version);
+#ifndef PW_RENDERFULLCONTENT
+#define PW_RENDERFULLCONTENT 0x00000002
+#endif
 
 // The two KERNEL32 functions of later Windows versions, reached through
 // GetProcAddress at start-up so that the plug-in still loads without them.

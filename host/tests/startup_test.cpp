@@ -54,6 +54,12 @@ class StartupTest : public ::testing::Test {
     psapiGetModuleFileNameExA = nullptr;
     dwmapiModule = nullptr;
     dwmGetWindowAttribute = nullptr;
+    dwmIsCompositionEnabled = nullptr;
+    dwmRegisterThumbnail = nullptr;
+    dwmUnregisterThumbnail = nullptr;
+    dwmUpdateThumbnailProperties = nullptr;
+    dwmQueryThumbnailSourceSize = nullptr;
+    fullContentCapture = 0;
     kernelModule = nullptr;
     kernelIsWow64Process = nullptr;
     kernelQueryFullProcessImageNameA = nullptr;
@@ -97,6 +103,15 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
       "LoadLibraryA(\"dwmapi.dll\")",
       "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
+      "GetProcAddress(dwmapi.dll, \"DwmIsCompositionEnabled\")",
+      "GetProcAddress(dwmapi.dll, \"DwmRegisterThumbnail\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUnregisterThumbnail\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUpdateThumbnailProperties\")",
+      "GetProcAddress(dwmapi.dll, \"DwmQueryThumbnailSourceSize\")",
+      // The system's version, for PrintWindow's flags; ntdll is let go at once.
+      "LoadLibraryA(\"ntdll.dll\")",
+      "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
+      "FreeLibrary(ntdll.dll)",
       "LoadLibraryA(\"KERNEL32.DLL\")",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",

@@ -59,6 +59,9 @@ HMODULE LoadOtherLibrary(const char* name, bool* known);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
+// Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
+// null when the desktop has none or that one is left out.
+FARPROC DwmExport(const char* name);
 
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);

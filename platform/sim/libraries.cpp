@@ -19,6 +19,9 @@ struct Libraries {
   bool dwmFunction = true;
   int dwmLoaded = 0;
   HRESULT dwmFailure = S_OK;  // what every DwmGetWindowAttribute returns, S_OK: none
+  HMODULE ntdll = nullptr;
+  int ntdllLoaded = 0;
+  DWORD major = 6, minor = 2, build = 9200;  // Windows 8
   std::unordered_map<const void*, DWORD> cloaked;
 };
 
@@ -33,6 +36,8 @@ void ResetLibraries() {
   internal::SetName(L().user32, "USER32.DLL");
   L().dwmapi = static_cast<HMODULE>(internal::NewHandle());
   internal::SetName(L().dwmapi, "dwmapi.dll");
+  L().ntdll = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(L().ntdll, "ntdll.dll");
 }
 
 internal::ResetHook resetLibraries(ResetLibraries);
@@ -59,6 +64,16 @@ void SetDwmapi(bool library, bool getWindowAttribute) {
   L().dwmFunction = getWindowAttribute;
 }
 
+void SetWindowsVersion(DWORD major, DWORD minor, DWORD build) {
+  L().major = major;
+  L().minor = minor;
+  L().build = build;
+}
+
+bool WindowsAtLeast(DWORD major, DWORD minor) {
+  return L().major > major || (L().major == major && L().minor >= minor);
+}
+
 void SetCloaked(HWND window, DWORD value) { L().cloaked[window] = value; }
 
 void FailDwmAttribute(HRESULT result) { L().dwmFailure = result; }
@@ -71,6 +86,11 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
     *known = true;
     ++L().user32Loaded;
     return L().user32;
+  }
+  if (IsModuleName(name, "ntdll")) {
+    *known = true;
+    ++L().ntdllLoaded;
+    return L().ntdll;
   }
   *known = IsModuleName(name, "dwmapi");
   if (!*known) return nullptr;
@@ -87,6 +107,10 @@ bool FreeOtherLibrary(HMODULE module) {
     --L().user32Loaded;
     return true;
   }
+  if (module && module == L().ntdll && L().ntdllLoaded > 0) {
+    --L().ntdllLoaded;
+    return true;
+  }
   if (!module || module != L().dwmapi || L().dwmLoaded == 0) return false;
   --L().dwmLoaded;
   return true;
@@ -100,15 +124,21 @@ FARPROC OtherExport(HMODULE module, const char* name) {
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&InternalGetWindowText));
     return NotFound();
   }
+  if (module == L().ntdll && L().ntdllLoaded > 0) {
+    if (std::strcmp(name, "RtlGetVersion") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RtlGetVersion));
+    return NotFound();
+  }
   if (module == L().dwmapi && L().dwmLoaded > 0) {
     if (L().dwmFunction && std::strcmp(name, "DwmGetWindowAttribute") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmGetWindowAttribute));
+    if (FARPROC thumbnails = DwmExport(name)) return thumbnails;
     return NotFound();
   }
   return NotFound();
 }
 
-int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded; }
+int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded; }
 
 }  // namespace internal
 }  // namespace sim
@@ -135,4 +165,18 @@ HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD s
   DWORD cloaked = it == sim::L().cloaked.end() ? 0 : it->second;
   std::memcpy(value, &cloaked, sizeof cloaked);
   return S_OK;
+}
+
+LONG RtlGetVersion(PRTL_OSVERSIONINFOW version) {
+  LogCall("RtlGetVersion", {});
+  // The plain structure (276 bytes) or the extended one (284).
+  if (!version || (version->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW) &&
+                   version->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW) + 8))
+    return (LONG)0xC000000DL;  // STATUS_INVALID_PARAMETER
+  version->dwMajorVersion = sim::L().major;
+  version->dwMinorVersion = sim::L().minor;
+  version->dwBuildNumber = sim::L().build;
+  version->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
+  version->szCSDVersion[0] = 0;
+  return 0;
 }
