@@ -169,13 +169,8 @@ static int ShowThumbnailProperties(HTHUMBNAIL thumbnail, int previewWidth, int p
 // target, and the row beside shows the window's icon already. 0 when any
 // call fails; nothing is then registered.
 static int ShowLiveThumbnail(HWND target, int row) {
-  if (liveThumbnail && liveSource == target && liveRow == row) {
-    // The thumbnail is live: a repaint of the same row renews nothing. A
-    // source that has gone leaves nothing to show.
-    if (IsWindow(target)) return 1;
-    ReleaseLiveThumbnail();
-    return 0;
-  }
+  // The thumbnail is live: a repaint of the same row renews nothing.
+  if (liveThumbnail && liveSource == target && liveRow == row) return 1;
   ReleaseLiveThumbnail();
   if (!WindowManagerDrawsThumbnails()) return 0;
   HTHUMBNAIL thumbnail = 0;
@@ -236,11 +231,11 @@ static int DrawCapturedThumbnail(HWND target, int row) {
   return drawn;
 }
 
-// A minimized window's rectangle is its caption strip far off-screen, so it
-// gets no thumbnail. Where the window manager cannot show one, the window is
-// captured.
+// A window that has gone gets no thumbnail, nor does a minimized one (its
+// rectangle is its caption strip far off-screen). Where the window manager
+// cannot show one, the window is captured.
 static int DrawThumbnail(HWND target, int row) {
-  if (IsIconic(target)) return 0;
+  if (!IsWindow(target) || IsIconic(target)) return 0;
   if (ShowLiveThumbnail(target, row)) return 1;
   if (!TargetAnswers(target)) return 0;
   return DrawCapturedThumbnail(target, row);

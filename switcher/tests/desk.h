@@ -18,9 +18,11 @@
 namespace desk {
 
 // Resets the desktop, the module state and the tables, and starts the
-// plug-in as the host does.
-inline void Start() {
+// plug-in as the host does; prepare, if given, shapes the desktop between
+// the reset and the start (what start-up finds, such as its libraries).
+inline void Start(const std::function<void()>& prepare = nullptr) {
   sim::Reset();
+  if (prepare) prepare();
   ClearAllTables();
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
   SwitcherWindow = PreviewWindow = nullptr;
