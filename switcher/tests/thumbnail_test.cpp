@@ -86,10 +86,11 @@ TEST_F(Thumbnail, RegisteredWhenDueReplacedOnEachMoveUnregisteredOnHide) {
   ASSERT_EQ(live.size(), 1u);
   EXPECT_EQ(live[0].destination, PreviewWindow);
   EXPECT_EQ(live[0].source, b);
+  // The structure is byte-packed: its fields are read by value.
   EXPECT_EQ((int)live[0].properties.dwFlags, kShownFlags);
-  EXPECT_EQ(live[0].properties.opacity, 255);
-  EXPECT_TRUE(live[0].properties.fVisible);
-  EXPECT_FALSE(live[0].properties.fSourceClientAreaOnly);  // the whole window, frame and all
+  EXPECT_EQ((int)live[0].properties.opacity, 255);
+  EXPECT_EQ((int)live[0].properties.fVisible, 1);
+  EXPECT_EQ((int)live[0].properties.fSourceClientAreaOnly, 0);  // the whole window, frame and all
   EXPECT_TRUE(sim::LogOf({"StretchBlt", "DrawIconEx(clientDC"}).empty());
 
   sim::ClearLog();
