@@ -1,6 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
-// and the three desktop-wide hooks.
+// the settings, the optional system functions and the three desktop-wide
+// hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -14,22 +14,6 @@ HWND PreviewWindow;
 HHOOK keyboardHook;
 HHOOK activationHook;
 HHOOK mouseHook;
-
-HMODULE psapiModule;
-EnumProcessModulesProc psapiEnumProcessModules;
-GetModuleFileNameExAProc psapiGetModuleFileNameExA;
-
-HMODULE dwmapiModule;
-DwmGetWindowAttributeProc dwmGetWindowAttribute;
-DwmIsCompositionEnabledProc dwmIsCompositionEnabled;
-DwmRegisterThumbnailProc dwmRegisterThumbnail;
-DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
-DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
-DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
-int fullContentCapture;
-HMODULE kernelModule;
-IsWow64ProcessProc kernelIsWow64Process;
-QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 namespace {
 
@@ -61,91 +45,20 @@ int CentredOrigin(int screen, int size) {
 
 }  // namespace
 
-void LoadPsapi(void) {
-  psapiModule = LoadLibraryA("PSAPI.DLL");
-  if (!psapiModule) return;
-  // Through void(*)(void): the one function type every other converts to
-  // without a cast-function-type complaint.
-  psapiEnumProcessModules = (EnumProcessModulesProc)(void (*)(void))GetProcAddress(
-      psapiModule, "EnumProcessModules");
-  psapiGetModuleFileNameExA = (GetModuleFileNameExAProc)(void (*)(void))GetProcAddress(
-      psapiModule, "GetModuleFileNameExA");
-}
+int fullContentCapture;
 
-void UnloadPsapi(void) {
-  if (!psapiModule) return;
-  FreeLibrary(psapiModule);
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-}
-
-void LoadDwmapi(void) {
-  dwmapiModule = LoadLibraryA("dwmapi.dll");
-  if (!dwmapiModule) return;
-  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmGetWindowAttribute");
-  dwmIsCompositionEnabled = (DwmIsCompositionEnabledProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmIsCompositionEnabled");
-  dwmRegisterThumbnail = (DwmRegisterThumbnailProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmRegisterThumbnail");
-  dwmUnregisterThumbnail = (DwmUnregisterThumbnailProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmUnregisterThumbnail");
-  dwmUpdateThumbnailProperties = (DwmUpdateThumbnailPropertiesProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmUpdateThumbnailProperties");
-  dwmQueryThumbnailSourceSize = (DwmQueryThumbnailSourceSizeProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmQueryThumbnailSourceSize");
-}
-
-void UnloadDwmapi(void) {
-  if (!dwmapiModule) return;
-  FreeLibrary(dwmapiModule);
-  dwmapiModule = 0;
-  dwmGetWindowAttribute = 0;
-  dwmIsCompositionEnabled = 0;
-  dwmRegisterThumbnail = 0;
-  dwmUnregisterThumbnail = 0;
-  dwmUpdateThumbnailProperties = 0;
-  dwmQueryThumbnailSourceSize = 0;
-}
-
-// Windows 8.1 (6.3) and later take PW_RENDERFULLCONTENT. GetVersionExA says
-// 6.2 there to a host without a manifest that names 8.1, so the version is
-// ntdll's; without the answer the flag is not used.
+// GetVersionExA says 6.2 on Windows 8.1 and later to a host without a
+// manifest that names them, so the version is ntdll's.
 void ReadSystemVersion(void) {
   fullContentCapture = 0;
-  HMODULE ntdll = LoadLibraryA("ntdll.dll");
-  if (!ntdll) return;
-  RtlGetVersionProc getVersion =
-      (RtlGetVersionProc)(void (*)(void))GetProcAddress(ntdll, "RtlGetVersion");
+  if (!ntdllRtlGetVersion) return;
   RTL_OSVERSIONINFOW version;
   unsigned char* bytes = (unsigned char*)&version;
   for (unsigned i = 0; i < sizeof version; i++) bytes[i] = 0;
   version.dwOSVersionInfoSize = sizeof version;
-  if (getVersion && getVersion(&version) == 0) {
-    fullContentCapture = version.dwMajorVersion > 6 ||
-                         (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3);
-  }
-  FreeLibrary(ntdll);
-}
-
-// KERNEL32 is loaded in every process; the extra reference only keeps the
-// import table as it is (no GetModuleHandleA), and shut-down drops it.
-void LoadProcessQueries(void) {
-  kernelModule = LoadLibraryA("KERNEL32.DLL");
-  if (!kernelModule) return;
-  kernelIsWow64Process =
-      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
-  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
-      kernelModule, "QueryFullProcessImageNameA");
-}
-
-void UnloadProcessQueries(void) {
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  if (!kernelModule) return;
-  FreeLibrary(kernelModule);
-  kernelModule = 0;
+  if (ntdllRtlGetVersion(&version) != 0) return;
+  fullContentCapture = version.dwMajorVersion > 6 ||
+                       (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3);
 }
 
 int StartPlugin(void) {
@@ -185,11 +98,8 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
-  LoadPsapi();
-  LoadTitleReader();
-  LoadDwmapi();
+  LoadOptionalFunctions();
   ReadSystemVersion();
-  LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -206,10 +116,7 @@ int StopPlugin(void) {
   // While dwmapi is still loaded: the window manager's thumbnail of the
   // selected window, if one is shown.
   ReleaseLiveThumbnail();
-  UnloadPsapi();
-  UnloadTitleReader();
-  UnloadDwmapi();
-  UnloadProcessQueries();
+  UnloadOptionalFunctions();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

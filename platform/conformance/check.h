@@ -144,3 +144,5 @@ void RunProcessConformanceCases(void);
 // The window manager's thumbnails, PW_RENDERFULLCONTENT and the system
 // version (dwm_cases.cpp).
 void RunDwmConformanceCases(void);
+// Loading libraries from the system folder (libraries_cases.cpp).
+void RunLibrariesConformanceCases(void);

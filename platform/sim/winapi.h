@@ -616,12 +616,12 @@ HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD s
 // The window manager's thumbnails and its composition state (dwmapi.dll),
 // reached the same way. The properties structure is byte-packed, as in the
 // system's header.
-typedef HANDLE HTHUMBNAIL;
-typedef HTHUMBNAIL* PHTHUMBNAIL;
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
+typedef HANDLE HTHUMBNAIL;
+typedef HTHUMBNAIL* PHTHUMBNAIL;
 #define DWM_TNP_RECTDESTINATION 0x1
 #define DWM_TNP_RECTSOURCE 0x2
 #define DWM_TNP_OPACITY 0x4
@@ -655,6 +655,19 @@ typedef struct _OSVERSIONINFOW {
   WCHAR szCSDVersion[128];
 } OSVERSIONINFOW, RTL_OSVERSIONINFOW, *PRTL_OSVERSIONINFOW;
 LONG RtlGetVersion(PRTL_OSVERSIONINFOW version);
+
+// The types of the optional functions that the simulated desktop does not
+// export (USER32's DPI functions, shcore): GetProcAddress reports them
+// missing, as on a system before them.
+DECLARE_HANDLE(DPI_AWARENESS_CONTEXT);
+DECLARE_HANDLE(HMONITOR);
+
+// Loading from the system folder: LoadLibraryExA models the flags 0 and
+// LOAD_LIBRARY_SEARCH_SYSTEM32; LoadLibraryA and LoadLibraryExA take a bare
+// name or a full path in the system folder "C:\windows\system32".
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 // KERNEL32 functions of Windows XP SP2 and Vista, reached only through
 // GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
 // here so that the simulated desktop can hand out their addresses. Both take
