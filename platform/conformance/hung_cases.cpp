@@ -203,7 +203,8 @@ void ActivationThroughSharedInputWaits() {
 
 // The receiver takes the message at once and handles it for 400 ms: the
 // sender stops waiting after its 100 ms with ERROR_TIMEOUT, and the handling
-// still runs to its end.
+// still runs to its end. One that the receiver had not taken when the timeout
+// ran out is never handled.
 void TimedOutSendRunsToItsEnd() {
   BusyWindow busy;
   bool started = StartBusyWindow(&busy);
@@ -228,6 +229,20 @@ void TimedOutSendRunsToItsEnd() {
 #endif
   for (DWORD begin = GetTickCount(); busySlowHandled == 0 && GetTickCount() - begin < 3000;)
     Sleep(20);
+  CHECK_INT(1, busySlowHandled);
+
+  // A send that times out before the receiver takes it is dropped: the
+  // receiver does not handle it once it answers again.
+  HangBusyWindow(&busy, 400);
+  SetLastError(0);
+  sent = SendMessageTimeoutA(busy.window, BUSY_SLOW, 0, 0, SMTO_ABORTIFHUNG, 100, &answer);
+  error = GetLastError();
+  CHECK(sent == 0, "the send to a busy thread did not time out");
+  CHECK_INT(ERROR_TIMEOUT, error);
+#ifndef _WIN32
+  sim::Advance(400);
+#endif
+  WaitUntilBusyAnswers(&busy);
   CHECK_INT(1, busySlowHandled);
   StopBusyWindow(&busy);
 }

@@ -244,7 +244,7 @@ struct Message {
 // procedure that sleeps, or waits on a thread that does not answer) still
 // handles it to its end, as on Windows, where the sender only stops waiting:
 // SendMessageTimeoutA then returns 0 with ERROR_TIMEOUT, after the handling.
-// A send that timed out before the receiver took it is not delivered later.
+// A send that timed out before the receiver took it is dropped, never delivered.
 //
 // Every message posted to a window, in the order posted, also after the window
 // is destroyed (windows with a procedure also get it in their thread's queue).
