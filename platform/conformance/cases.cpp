@@ -1145,7 +1145,11 @@ int RunConformanceCases(void) {
   SynthesizedKeys();
   RunWow64ConformanceCases();
   RunProcessConformanceCases();
+<<<<<<< HEAD
   RunHungConformanceCases();
+=======
+  RunLibrariesConformanceCases();
+>>>>>>> main
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }
