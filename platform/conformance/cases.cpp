@@ -1145,11 +1145,8 @@ int RunConformanceCases(void) {
   SynthesizedKeys();
   RunWow64ConformanceCases();
   RunProcessConformanceCases();
-<<<<<<< HEAD
   RunHungConformanceCases();
-=======
   RunLibrariesConformanceCases();
->>>>>>> main
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -660,13 +660,13 @@ TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
       if (!c.asWine) sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
     }
     sim::RefuseIconQueriesBetweenProcesses(c.asWine);
-    LoadTitleReader();  // the hung window's title is read without asking it
+    LoadOptionalLibrary(LIBRARY_USER32);  // the hung window's title is read without asking it
     ASSERT_EQ(BuildTaskList(), c.hungBefore ? 3 : 2);
     EXPECT_EQ(IconQueriesTo("one"), 1);
     EXPECT_EQ(IconQueriesTo("two"), 1);
     EXPECT_FALSE(IsSilentThread(guarded));
     EXPECT_EQ(IsSilentThread(stuck) != 0, c.hungBefore);
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 
