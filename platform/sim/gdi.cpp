@@ -523,11 +523,9 @@ BOOL PrintWindow(HWND window, HDC dc, UINT flags) {
       return FALSE;
     }
   }
-  if (sim::internal::IsHung(window)) {
-    // The window's thread never answers WM_PRINT: a real call would not return.
-    sim::internal::CountUnboundedWait();
-    return FALSE;
-  }
+  // WM_PRINT waits for the window's thread without a bound: a real call to a
+  // thread that never answers would not return.
+  if (!sim::internal::WaitForWindowThread(window)) return FALSE;
   sim::internal::SendPrint(window, dc, flags);
   return state->bitmap != nullptr;
 }
