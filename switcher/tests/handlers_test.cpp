@@ -231,8 +231,9 @@ const Case kCases[] = {
    {"SetWindowPos(Nuv, " + kTopmost + ", 1073742336, 326, " + std::to_string(INT_MIN) + ", 116, 80)",
     "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
     "BeginPaint(Nuv)"}},
-  {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
-   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+  // One row taller than the screen is shown alone: the selected one.
+  {"HugeIconSizeReleaseIsTheShownRow", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
+   {0, -1, 0, 0, 0, 0, false, "B", "..."}, kHide},
 
   // Messages any sender may deliver, and the ones passed on.
   {"ShowValueShowsASignedNumber", "", {}, {}, {SWM_SHOW_VALUE, (WPARAM)-5, 0},
