@@ -193,6 +193,32 @@ TEST_F(Paint, PartialAfterGroupingIgnoresAPreviousRowPastTheEnd) {
   ExpectBalanced();
 }
 
+// The text of a one-letter title drawn on a row with the default settings.
+std::string TextOnRow(const char* title, int row) {
+  return "DrawTextA(paintDC, \"" + std::string(title) + "\", 1, 38, " +
+         std::to_string(row * 36 + 3) + ", 292, " + std::to_string(row * 36 + 35) + ", " +
+         kTitleFormat + ")";
+}
+
+// SWM_GATHER draws every row of the new list, narrowed and restored alike, so
+// that no row of the list before stays on screen.
+TEST_F(Paint, GatherDrawsEveryRowOfTheNewList) {
+  desk::Stop();
+  desk::Start();
+  Settings.Preview.Enable = 0;
+  desk::Lay("P@Calc* X@Edit Y@Calc Z@Edit");
+  desk::Send(SWM_NEXT);  // X
+  sim::ClearLog();
+  desk::Send(SWM_GATHER);  // X and Z
+  EXPECT_EQ(DrawnTexts(), (Calls{TextOnRow("Z", 1), TextOnRow("X", 0)}));
+  desk::Send(SWM_NEXT);  // Z
+  sim::ClearLog();
+  desk::Send(SWM_GATHER);  // the whole list again, Z selected
+  EXPECT_EQ(DrawnTexts(), (Calls{TextOnRow("P", 0), TextOnRow("X", 1), TextOnRow("Y", 2),
+                                 TextOnRow("Z", 3)}));
+  ExpectBalanced();
+}
+
 TEST_F(Paint, TextsWithMarkLabelsAndEmptyTitles) {
   desk::Send(SWM_NEXT);
   const struct {
