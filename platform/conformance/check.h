@@ -141,3 +141,5 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// Loading libraries from the system folder (libraries_cases.cpp).
+void RunLibrariesConformanceCases(void);
