@@ -224,10 +224,10 @@ TEST_F(Preview, MovedUpToTheScreenBottomAndAboveTheTopWhenTaller) {
       {400, 1000, 2, -201, 601},
       // Fits: left at the row's height.
       {768, 200, 2, 399, 200},
-      // Rows of 2^31 - 12 pixels: the list's top is clamped to INT_MIN, and
-      // row 2 lies at 2^31 - 23, far below the screen. In 32 bits the row
-      // offset and the bottom test wrap, and the preview stays off-screen.
-      {768, 200, 134217727, 568, 200},
+      // Rows of 2^32 + 4 pixels: the selected row is shown alone, the list
+      // 2^32 + 12 high and centred, its top at (768 - 2^32 - 12) / 2. The
+      // pitch does not fit 32 bits (the sanitizers catch a 32-bit product).
+      {768, 200, 268435456, -2147483269, 200},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.screenHeight * 10000 + t.maxHeight);
