@@ -148,6 +148,8 @@ struct Window {
 // window another owner (0: none) and return the previous one; an owner chain
 // that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
+// The window's own program gives it a new title, as SetWindowTextW does.
+void SetTitle(HWND window, const std::u16string& title);
 void SetHung(HWND window, bool hung);
 // Sends from other threads fail at once with this error (0: accepted again),
 // as messages to a window of a higher integrity level do.

@@ -139,6 +139,10 @@ std::string Utf8(const std::u16string& text) {
 
 }  // namespace internal
 
+void SetTitle(HWND window, const std::u16string& title) {
+  if (Win* w = Find(window)) w->title = title;
+}
+
 namespace state {
 
 LRESULT DefaultWideAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
