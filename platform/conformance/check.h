@@ -141,3 +141,5 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// Titles outside the ANSI code page (titles_cases.cpp).
+void RunTitlesConformanceCases(void);
