@@ -17,8 +17,9 @@
 #define ROW_PITCH 36
 #define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER)
 
-// This thread's window: Greek "Μπλε".
-static const WCHAR kOwnTitle[] = {0x039C, 0x03C0, 0x03BB, 0x03B5, 0};
+// This thread's window: Greek "Κύκλος", letters for which code page 1252 has
+// no look-alike, so that an ANSI read gives '?' for each.
+static const WCHAR kOwnTitle[] = {0x039A, 0x03CD, 0x03BA, 0x03BB, 0x03BF, 0x03C2, 0};
 
 static void PumpPause(DWORD ms) {
   DWORD start = GetTickCount();
