@@ -6,7 +6,8 @@
 // equal the same text drawn with DrawTextW in the menu font, in the same
 // rectangle and colours, into a memory DC, and differ from the '?' that an
 // ANSI read would have drawn. Wine draws Greek with real glyphs in its
-// default font, so the two drawings differ.
+// default font, so the two drawings differ. A row with a title inside the
+// code page looks as DrawTextA drew it.
 #include "hooks/wine/desktop.h"
 #include "switcher/wine/titles_helper.h"
 
@@ -59,6 +60,23 @@ static int PrepareDll(void) {
   WritePrivateProfileStringA("Preview", "Enable", "0", ini);
   WritePrivateProfileStringA(NULL, NULL, NULL, ini);  // flush
   return 1;
+}
+
+// An ANSI window of this thread, titled inside the code page.
+static const char kAnsiTitle[] = "Caf\xE9 cr\xE8me - Notes";
+
+static HWND MakeAnsiWindow(void) {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.lpszClassName = "NuvTitlesTestAnsi";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, wc.lpszClassName, kAnsiTitle, WS_OVERLAPPEDWINDOW, 560, 60,
+                                300, 200, NULL, NULL, wc.hInstance, NULL);
+  if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
+  return window;
 }
 
 static HWND MakeOwnWindow(void) {
@@ -192,6 +210,39 @@ static int RowSelected(HWND list, int row) {
   return (colour & 0xFFFFFF) == (GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF);
 }
 
+// Waits for the X server to show the row as the reference draws it; gives
+// the pixels that still differ, and whether the row is the selected one.
+static int RowMatches(HWND list, int row, Picture* screen, Picture* reference, const WCHAR* wide,
+                      const char* ansi, int* selected) {
+  int differ = -1;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; PumpPause(50)) {
+    *selected = RowSelected(list, row);
+    DrawReference(reference, wide, ansi, *selected);
+    CaptureTitle(list, row, screen);
+    differ = DifferingPixels(screen, reference);
+    if (differ == 0) break;
+  }
+  return differ;
+}
+
+// A row with a title inside the code page looks as it did when rows were
+// drawn with DrawTextA.
+static void CheckAnsiRow(HWND list, HWND window, const char* title, const char* what) {
+  int row = RowOf(window);
+  ok(row >= 0, "%s: no row\n", what);
+  Picture screen, reference;
+  if (row < 0 || !MakePicture(&screen) || !MakePicture(&reference)) {
+    ok(row < 0, "%s: no memory pictures\n", what);
+  } else {
+    int selected = 0;
+    int differ = RowMatches(list, row, &screen, &reference, NULL, title, &selected);
+    ok(differ == 0, "%s: row %d differs from the DrawTextA drawing in %d pixels\n", what, row,
+       differ);
+  }
+  FreePicture(&screen);
+  FreePicture(&reference);
+}
+
 // The row shows the title as DrawTextW draws it, and not as the '?' of an
 // ANSI read; waits for the X server to show the paint.
 static void CheckRow(HWND list, HWND window, const WCHAR* title, const char* what) {
@@ -210,14 +261,8 @@ static void CheckRow(HWND list, HWND window, const WCHAR* title, const char* wha
   int units = lstrlenW(title);
   for (int i = 0; i < units; i++) ansi[i] = '?';
   ansi[units] = 0;
-  int differ = -1, selected = 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; PumpPause(50)) {
-    selected = RowSelected(list, row);
-    DrawReference(&wide, title, NULL, selected);
-    CaptureTitle(list, row, &screen);
-    differ = DifferingPixels(&screen, &wide);
-    if (differ == 0) break;
-  }
+  int selected = 0;
+  int differ = RowMatches(list, row, &screen, &wide, title, NULL, &selected);
   DrawReference(&questions, NULL, ansi, selected);
   int apart = DifferingPixels(&wide, &questions);
   trace("%s: row %d%s; the Greek and the '?' drawings differ in %d pixels\n", what, row,
@@ -239,12 +284,13 @@ START_TEST(titles) {
     return;
   }
   HWND own = MakeOwnWindow();
+  HWND ansi = MakeAnsiWindow();
   char line[MAX_PATH + 64];
   _snprintf(line, sizeof line, "\"%s\" 40 60 400 300 60000", helperPath);
   line[sizeof line - 1] = 0;
   HelperProcess helper;
   int started = StartHelperProcess(line, TITLES_HELPER_CLASS, NULL, &helper);
-  ok(started && own, "the Greek windows did not appear\n");
+  ok(started && own && ansi, "the windows did not appear\n");
 
   WCHAR read[16];
   ok(started && GetWindowTextW(helper.window, read, 16) == 7 &&
@@ -253,17 +299,19 @@ START_TEST(titles) {
 
   PluginHost host;
   memset(&host, 0, sizeof host);
-  if (started && own && StartPluginHost(kDllName, &host)) {
+  if (started && own && ansi && StartPluginHost(kDllName, &host)) {
     ok(MakeForeground(helper.window), "the helper did not take the foreground\n");
     PostToSwitcher(&host, SWM_NEXT);
     ok(WaitVisible(host.switcher, 1, 5000), "the list did not open\n");
     PumpPause(300);
     CheckRow(host.switcher, helper.window, kTitlesHelperTitle, "another process");
     CheckRow(host.switcher, own, kOwnTitle, "another thread of the host's process");
+    CheckAnsiRow(host.switcher, ansi, kAnsiTitle, "an ANSI title");
     PostToSwitcher(&host, SWM_CANCEL);
     ok(WaitVisible(host.switcher, 0, 5000), "the list did not close\n");
   }
   StopPluginHost(&host);
   StopHelperProcess(&helper, 8000);
   if (own) DestroyWindow(own);
+  if (ansi) DestroyWindow(ansi);
 }
