@@ -49,8 +49,6 @@ int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWOR
 // not answer. ReadWindowTitle fills buffer (size units, NUL-terminated, empty
 // on failure; a title cut to the buffer never ends in half a surrogate pair)
 // and returns the number of units; WindowTitleLength gives the length.
-// Start-up looks InternalGetWindowText up, shut-down forgets it.
+// InternalGetWindowText comes from the table of optional functions.
 int ReadWindowTitle(HWND window, WCHAR* buffer, int size);
 int WindowTitleLength(HWND window);
-void LoadTitleReader(void);
-void UnloadTitleReader(void);

@@ -143,3 +143,5 @@ void RunWow64ConformanceCases(void);
 void RunProcessConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).
 void RunTitlesConformanceCases(void);
+// Loading libraries from the system folder (libraries_cases.cpp).
+void RunLibrariesConformanceCases(void);

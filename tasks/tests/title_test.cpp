@@ -44,7 +44,7 @@ class TitleTest : public ::testing::Test {
     Settings.Icon.Size = 2;
   }
   void TearDown() override {
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 
@@ -91,7 +91,7 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     SCOPED_TRACE(c.what);
     SetUp();
     sim::SetInternalGetWindowText(c.reader);
-    LoadTitleReader();
+    LoadOptionalLibrary(LIBRARY_USER32);
     HWND window = Make(c.owner, c.hung);
     DWORD start = sim::Now();
     sim::ClearLog();
@@ -121,14 +121,14 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     // The length takes the same way.
     EXPECT_EQ(WindowTitleLength(window), length);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 
 // A thread that did not answer is not asked again until the next build.
 TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
   sim::SetInternalGetWindowText(false);
-  LoadTitleReader();
+  LoadOptionalLibrary(LIBRARY_USER32);
   DWORD thread = sim::AddThread(sim::HostProcess());
   HWND first = sim::Window("Panel").Name("first").Title("First").Thread(thread).Hung().Add();
   HWND second = sim::Window("Panel").Name("second").Title("Second").Thread(thread).Hung().Add();
@@ -188,7 +188,7 @@ TEST_F(TitleTest, TitlesAreReadAsWrittenAndCutBetweenPairs) {
                      (reader ? "" : ", asked"));
         SetUp();
         sim::SetInternalGetWindowText(reader != 0);
-        LoadTitleReader();
+        LoadOptionalLibrary(LIBRARY_USER32);
         sim::Window w("Panel");
         w.Title(c.title);
         if (owner == HOST_THREAD) w.Thread(sim::HostThread());
@@ -204,7 +204,7 @@ TEST_F(TitleTest, TitlesAreReadAsWrittenAndCutBetweenPairs) {
         EXPECT_EQ(buffer[length], 0);
         EXPECT_EQ(buffer[c.size], 0x5555);  // nothing written past the buffer
         EXPECT_EQ(WindowTitleLength(window) > 0, !c.title.empty());
-        UnloadTitleReader();
+        UnloadOptionalLibrary(LIBRARY_USER32);
       }
     }
   }
@@ -212,7 +212,7 @@ TEST_F(TitleTest, TitlesAreReadAsWrittenAndCutBetweenPairs) {
 
 // The longest title read is 1023 units, the buffer's room.
 TEST_F(TitleTest, LongTitlesAreCutToTheBuffer) {
-  LoadTitleReader();
+  LoadOptionalLibrary(LIBRARY_USER32);
   std::u16string longTitle(3000, u'x');
   for (Owner owner : {OTHER_PROCESS, OTHER_HOST_THREAD}) {
     sim::Window w("Panel");
@@ -229,7 +229,7 @@ TEST_F(TitleTest, LongTitlesAreCutToTheBuffer) {
 // The task list's rule, a title of length above 0, lists the same windows
 // as the ANSI length did: a title wholly outside the code page counts.
 TEST_F(TitleTest, ListedByTitleLengthAsBefore) {
-  LoadTitleReader();
+  LoadOptionalLibrary(LIBRARY_USER32);
   DWORD plugin = sim::AddThread(sim::HostProcess());
   const struct {
     const char* name;
@@ -267,7 +267,7 @@ TEST_F(TitleTest, BuildWithAHungThreadOfTheHostsProcessStaysBounded) {
     SCOPED_TRACE(reader ? "InternalGetWindowText" : "asked");
     SetUp();
     sim::SetInternalGetWindowText(reader != 0);
-    LoadTitleReader();
+    LoadOptionalLibrary(LIBRARY_USER32);
     DWORD thread = sim::AddThread(sim::HostProcess());
     HWND plugin = sim::Window("Panel").Name("plugin").Title("Clock").Thread(thread).Hung().Add();
     HWND other = sim::Window("App").Name("other").Title("Editor").Add();
@@ -286,7 +286,7 @@ TEST_F(TitleTest, BuildWithAHungThreadOfTheHostsProcessStaysBounded) {
       ASSERT_EQ(count, 1);
       EXPECT_EQ(TaskList[0].window, other);
     }
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 
