@@ -143,5 +143,7 @@ void RunWow64ConformanceCases(void);
 void RunProcessConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).
 void RunTitlesConformanceCases(void);
+// Threads that stop answering for a while (hung_cases.cpp).
+void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
