@@ -16,7 +16,7 @@
 #define LIST_WIDTH 400
 #define ICON_SIDE 32
 #define ROW_PITCH 36
-#define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER)
+#define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX)
 
 // This thread's window: Greek "Κύκλος", letters for which code page 1252 has
 // no look-alike, so that an ANSI read gives '?' for each.
