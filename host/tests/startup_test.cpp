@@ -106,7 +106,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   };
   EXPECT_EQ(sim::LogOf(LIFECYCLE_CALLS), expected);
 
-  // The sixteen settings are read after the popups exist and before PSAPI
+  // The eighteen settings are read after the popups exist and before PSAPI
   // and the hooks.
   const std::vector<std::string>& log = sim::Log();
   int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1;
@@ -119,7 +119,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     }
     if (log[i].rfind("LoadLibraryA(", 0) == 0 && library < 0) library = i;
   }
-  EXPECT_EQ(reads, 16);
+  EXPECT_EQ(reads, 18);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, library);
 

@@ -1,5 +1,6 @@
 // Modules of the simulated desktop other than PSAPI and KERNEL32: USER32,
-// always loaded, with InternalGetWindowText present or missing; dwmapi.dll, present or
+// always loaded, with InternalGetWindowText and the DPI functions present or
+// missing; dwmapi.dll, present or
 // missing, with DwmGetWindowAttribute answering the cloaked attribute.
 #include <cstring>
 #include <strings.h>
@@ -98,6 +99,27 @@ FARPROC OtherExport(HMODULE module, const char* name) {
   if (module == L().user32) {
     if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&InternalGetWindowText));
+    if (DpiFunctionsPresent()) {
+      struct Named {
+        const char* name;
+        void (*address)();
+      };
+      const Named dpiFunctions[] = {
+          {"SetThreadDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&SetThreadDpiAwarenessContext)},
+          {"GetThreadDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetThreadDpiAwarenessContext)},
+          {"GetWindowDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetWindowDpiAwarenessContext)},
+          {"GetAwarenessFromDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetAwarenessFromDpiAwarenessContext)},
+          {"GetDpiForWindow", reinterpret_cast<void (*)()>(&GetDpiForWindow)},
+          {"SystemParametersInfoForDpi",
+           reinterpret_cast<void (*)()>(&SystemParametersInfoForDpi)},
+      };
+      for (const Named& f : dpiFunctions)
+        if (std::strcmp(name, f.name) == 0) return reinterpret_cast<FARPROC>(f.address);
+    }
     return NotFound();
   }
   if (module == L().dwmapi && L().dwmLoaded > 0) {

@@ -183,7 +183,10 @@ LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto proc = w->proc;  // the procedure may destroy its window
     return proc(window, message, wParam, lParam);
   }
-  if (w->wndProc) return w->wndProc(window, message, wParam, lParam);
+  if (w->wndProc) {
+    WindowDpiScope awareness(*w);
+    return w->wndProc(window, message, wParam, lParam);
+  }
   return DefaultAnswer(*w, message, wParam, lParam);
 }
 
