@@ -141,3 +141,5 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// Monitors, the pointer and DPI awareness (monitor_cases.cpp).
+void RunMonitorConformanceCases(void);

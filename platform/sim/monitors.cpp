@@ -189,6 +189,7 @@ void SetScreen(int width, int height) {
 }
 
 void SetDpiFunctions(bool present) { M().dpiFunctions = present; }
+bool DpiFunctions() { return M().dpiFunctions; }
 void RefusePerMonitorV2(bool refuse) { M().refuseV2 = refuse; }
 
 int ThreadDpiAwareness(DWORD threadId) {
@@ -211,7 +212,9 @@ UINT ContextDpi() { return ThreadAwareness() == 0 ? 96 : SystemDpi(); }
 
 int ToContext(int length) {
   if (ThreadAwareness() != 0) return length;
-  return static_cast<int>((long long)length * 96 / (long long)SystemDpi());
+  long long product = (long long)length * 96;
+  long long dpi = SystemDpi();
+  return static_cast<int>(product >= 0 ? (product + dpi / 2) / dpi : -((-product + dpi / 2) / dpi));
 }
 
 void PrimarySize(int* width, int* height) {

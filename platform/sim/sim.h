@@ -362,9 +362,11 @@ int ScaleForDpi(int length, UINT dpi);
 // thread that created it, and its procedure (registered classes) runs in it,
 // as on Windows. A per-monitor aware thread sees physical pixels; an unaware
 // one sees GetSystemMetrics' screen size, GetMonitorInfoA's rectangles and
-// SystemParametersInfoA's fonts at 96 DPI, scaled by 96 / system DPI (as
+// SystemParametersInfoA's fonts at 96 DPI, scaled by 96 / system DPI and
+// rounded (as
 // Wine does with one DPI for every monitor); window rectangles, positions and
-// points are never virtualized. GetDpiForWindow: 96 for an unaware window,
+// points are never virtualized, so geometry above 96 DPI is only faithful on
+// a per-monitor aware thread. GetDpiForWindow: 96 for an unaware window,
 // the system DPI for a system-aware one, its monitor's for a per-monitor one.
 // SystemParametersInfoForDpi answers SPI_GETNONCLIENTMETRICS (both sizes)
 // with the fonts at the DPI asked for. The fonts are "Segoe UI" of -12 at 96.
@@ -372,6 +374,7 @@ int ScaleForDpi(int length, UINT dpi);
 // The DPI functions are USER32's of Windows 10 1607 and are missing until
 // SetDpiFunctions(true) (GetProcAddress fails, as on older systems).
 void SetDpiFunctions(bool present);
+bool DpiFunctions();
 // As Wine 8: SetThreadDpiAwarenessContext refuses PER_MONITOR_AWARE_V2 (87).
 void RefusePerMonitorV2(bool refuse);
 // 0 unaware, 1 system, 2 per monitor, as GetAwarenessFromDpiAwarenessContext.
