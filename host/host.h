@@ -28,6 +28,19 @@ extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
+// USER32's DPI functions of Windows 10 1607, 0 where the system lacks them.
+extern HMODULE user32Module;
+extern SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
+extern GetDpiForWindowProc user32GetDpiForWindow;
+extern SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
+void LoadDpiFunctions(void);
+void UnloadDpiFunctions(void);
+
+// Both popups were created per-monitor DPI aware: their procedures run in
+// physical pixels and the list draws itself at its monitor's DPI. 0 where the
+// system cannot, and the system then scales them as the host's own windows.
+extern int popupsPerMonitor;
+
 int StartPlugin(void);
 int StopPlugin(void);
 void LoadPsapi(void);

@@ -25,6 +25,13 @@ HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
+HMODULE user32Module;
+SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
+GetDpiForWindowProc user32GetDpiForWindow;
+SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
+
+int popupsPerMonitor;
+
 namespace {
 
 const char SWITCHER_CLASS[] = "Nuv";
@@ -53,7 +60,45 @@ int CentredOrigin(int screen, int size) {
   return (int)(offset / 2);
 }
 
+// The host's thread made per-monitor aware for the creation of one popup:
+// the window keeps that awareness, and Windows runs its messages in it. V2
+// first (it also scales the frame); Wine 8 refuses V2 with
+// ERROR_INVALID_PARAMETER and takes the first version. The thread's previous
+// context, to be put back, or 0 when nothing changed.
+DPI_AWARENESS_CONTEXT EnterPerMonitorDpi(void) {
+  if (!user32SetThreadDpiAwarenessContext) return 0;
+  DPI_AWARENESS_CONTEXT previous =
+      user32SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  if (!previous)
+    previous = user32SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+  return previous;
+}
+
+void LeaveDpiContext(DPI_AWARENESS_CONTEXT previous) {
+  if (previous && user32SetThreadDpiAwarenessContext) user32SetThreadDpiAwarenessContext(previous);
+}
+
 }  // namespace
+
+void LoadDpiFunctions(void) {
+  user32Module = LoadLibraryA("USER32.DLL");
+  if (!user32Module) return;
+  user32SetThreadDpiAwarenessContext = (SetThreadDpiAwarenessContextProc)(void (*)(void))
+      GetProcAddress(user32Module, "SetThreadDpiAwarenessContext");
+  user32GetDpiForWindow =
+      (GetDpiForWindowProc)(void (*)(void))GetProcAddress(user32Module, "GetDpiForWindow");
+  user32SystemParametersInfoForDpi = (SystemParametersInfoForDpiProc)(void (*)(void))
+      GetProcAddress(user32Module, "SystemParametersInfoForDpi");
+}
+
+void UnloadDpiFunctions(void) {
+  user32SetThreadDpiAwarenessContext = 0;
+  user32GetDpiForWindow = 0;
+  user32SystemParametersInfoForDpi = 0;
+  if (!user32Module) return;
+  FreeLibrary(user32Module);
+  user32Module = 0;
+}
 
 void LoadPsapi(void) {
   psapiModule = LoadLibraryA("PSAPI.DLL");
@@ -123,12 +168,20 @@ int StartPlugin(void) {
   // Window.Width still holds what an earlier start read (0 at the first);
   // the list is placed anew at every show, so this size never shows.
   int width = Settings.Window.Width;
+  // Needed before the popups exist: they are made per-monitor aware.
+  LoadDpiFunctions();
+  DPI_AWARENESS_CONTEXT previous = EnterPerMonitorDpi();
   SwitcherWindow = CreateWindowExA(
       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,
       CentredOrigin(screenWidth, width), CentredOrigin(screenHeight, SWITCHER_CREATE_HEIGHT),
       width, SWITCHER_CREATE_HEIGHT, 0, 0, moduleInstance, 0);
+  LeaveDpiContext(previous);
+  popupsPerMonitor = previous != 0;
+  previous = EnterPerMonitorDpi();
   PreviewWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, PREVIEW_CLASS, PREVIEW_CLASS,
                                   WS_POPUP, 0, 0, 1, 1, 0, 0, moduleInstance, 0);
+  LeaveDpiContext(previous);
+  popupsPerMonitor = popupsPerMonitor && previous != 0;
 
   HideSwitcher();
   mouseTracking = 0;
@@ -165,6 +218,8 @@ int StopPlugin(void) {
   UnloadTitleReader();
   UnloadDwmapi();
   UnloadProcessQueries();
+  UnloadDpiFunctions();
+  popupsPerMonitor = 0;
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

@@ -28,6 +28,13 @@ typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE process, PBOOL wow64);
 typedef BOOL(WINAPI* QueryFullProcessImageNameAProc)(HANDLE process, DWORD flags, LPSTR name,
                                                      PDWORD size);
 
+// USER32's DPI functions of Windows 10 1607.
+typedef DPI_AWARENESS_CONTEXT(WINAPI* SetThreadDpiAwarenessContextProc)(
+    DPI_AWARENESS_CONTEXT context);
+typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
+typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
+                                                     UINT winIni, UINT dpi);
+
 #ifndef PROCESS_QUERY_LIMITED_INFORMATION
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #endif

@@ -23,9 +23,9 @@ int moveCount;
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536
 
-long long IconSide(void) { return (long long)Settings.Icon.Size * 16; }
+long long IconSide(void) { return ScaleToListDpi((long long)Settings.Icon.Size * 16); }
 
-long long RowPitch(void) { return IconSide() + 4; }
+long long RowPitch(void) { return ScaleToListDpi((long long)Settings.Icon.Size * 16 + 4); }
 
 int ClampToInt(long long value) {
   if (value > 2147483647LL) return 2147483647;
@@ -35,15 +35,20 @@ int ClampToInt(long long value) {
 
 // ---- Showing and hiding ------------------------------------------------------
 
+// Centred in the list area, at the DPI of the monitor it lies on.
 void ShowSwitcher(int rows) {
-  int cx = GetSystemMetrics(SM_CXSCREEN);
-  int cy = GetSystemMetrics(SM_CYSCREEN);
-  long long listHeight = (long long)rows * RowPitch() + VERTICAL_MARGIN;
+  RECT area;
+  GetListArea(&area);
+  TakeListDpi(&area);
+  long long areaWidth = (long long)area.right - area.left;
+  long long areaHeight = (long long)area.bottom - area.top;
+  long long width = ScaleToListDpi(Settings.Window.Width);
+  long long listHeight = (long long)rows * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
   // Signed divisions, truncated toward zero; the height is not limited to the
-  // screen.
-  long long x = ((long long)cx - Settings.Window.Width) / 2;
-  long long y = ((long long)cy - listHeight) / 2;
-  SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), Settings.Window.Width,
+  // area.
+  long long x = area.left + (areaWidth - width) / 2;
+  long long y = area.top + (areaHeight - listHeight) / 2;
+  SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), ClampToInt(width),
                ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
 }
@@ -69,7 +74,7 @@ static void RepaintNow(void) {
 // ---- Rows and selection ------------------------------------------------------
 
 int RowFromY(int y) {
-  if (y < TOP_DEAD_ZONE) return -1;
+  if (y < ScaleToListDpi(TOP_DEAD_ZONE)) return -1;
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
   // when below 0.
@@ -104,6 +109,13 @@ int InitialSelection(void) {
   }
   int n = CountTasks();
   return k + 1 < n ? k + 1 : k - 1;
+}
+
+// An opening: the list's monitor first, which also decides which windows
+// Window.ThisMonitorOnly keeps, then the list.
+static int OpenTaskList(void) {
+  ChooseListMonitor();
+  return BuildTaskList();
 }
 
 // An opening that found exactly one window: it is brought forward at once and
@@ -145,7 +157,7 @@ static void OnNext(void) {
   }
   moveCount = 0;
   previousSelection = -1;
-  int n = BuildTaskList();
+  int n = OpenTaskList();
   if (n == 1) {
     ActivateOnlyWindow();
   } else if (n >= 2) {
@@ -180,7 +192,7 @@ static void OnBack(void) {
     StepBack();
     return;
   }
-  int n = BuildTaskList();
+  int n = OpenTaskList();
   if (n == 1) {
     ActivateOnlyWindow();
   } else if (n >= 2) {

@@ -86,6 +86,11 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "RegisterClassA(\"Nuv\")",
       "GetSystemMetrics(0)",
       "GetSystemMetrics(1)",
+      // The DPI functions first: the popups are created per-monitor aware.
+      "LoadLibraryA(\"USER32.DLL\")",
+      "GetProcAddress(USER32.DLL, \"SetThreadDpiAwarenessContext\")",
+      "GetProcAddress(USER32.DLL, \"GetDpiForWindow\")",
+      "GetProcAddress(USER32.DLL, \"SystemParametersInfoForDpi\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
@@ -117,7 +122,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       if (firstRead < 0) firstRead = i;
       lastRead = i;
     }
-    if (log[i].rfind("LoadLibraryA(", 0) == 0 && library < 0) library = i;
+    if (log[i].rfind("LoadLibraryA(\"PSAPI", 0) == 0 && library < 0) library = i;
   }
   EXPECT_EQ(reads, 18);
   EXPECT_LT(created, firstRead);
@@ -129,7 +134,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 4);  // PSAPI, USER32, dwmapi and KERNEL32
+  EXPECT_EQ(sim::LoadedLibraries(), 5);  // USER32 twice, PSAPI, dwmapi and KERNEL32
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -233,7 +238,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 4);
+  EXPECT_EQ(sim::LoadedLibraries(), 5);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -254,6 +259,7 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(USER32.DLL)",
       "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
+      "FreeLibrary(USER32.DLL)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
       "UnhookWindowsHookEx(hook3)",
@@ -297,11 +303,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 4},  // PSAPI, USER32, dwmapi and KERNEL32
-      {"Init", 0, 3, true, 4},  // already running
+      {"Init", 1, 3, true, 5},  // USER32 twice, PSAPI, dwmapi and KERNEL32
+      {"Init", 0, 3, true, 5},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 4},  // the classes went with the stop
+      {"Init", 1, 3, true, 5},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -456,7 +462,7 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
     std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
-                                      "FreeLibrary(KERNEL32.DLL)"};
+                                      "FreeLibrary(KERNEL32.DLL)", "FreeLibrary(USER32.DLL)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);
