@@ -1,6 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
-// and the three desktop-wide hooks.
+// the settings, the optional system functions and the three desktop-wide
+// hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -14,21 +14,6 @@ HWND PreviewWindow;
 HHOOK keyboardHook;
 HHOOK activationHook;
 HHOOK mouseHook;
-
-HMODULE psapiModule;
-EnumProcessModulesProc psapiEnumProcessModules;
-GetModuleFileNameExAProc psapiGetModuleFileNameExA;
-
-HMODULE dwmapiModule;
-DwmGetWindowAttributeProc dwmGetWindowAttribute;
-HMODULE kernelModule;
-IsWow64ProcessProc kernelIsWow64Process;
-QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
-
-HMODULE user32Module;
-SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
-GetDpiForWindowProc user32GetDpiForWindow;
-SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
 
 int popupsPerMonitor;
 
@@ -80,78 +65,6 @@ void LeaveDpiContext(DPI_AWARENESS_CONTEXT previous) {
 
 }  // namespace
 
-void LoadDpiFunctions(void) {
-  user32Module = LoadLibraryA("USER32.DLL");
-  if (!user32Module) return;
-  user32SetThreadDpiAwarenessContext = (SetThreadDpiAwarenessContextProc)(void (*)(void))
-      GetProcAddress(user32Module, "SetThreadDpiAwarenessContext");
-  user32GetDpiForWindow =
-      (GetDpiForWindowProc)(void (*)(void))GetProcAddress(user32Module, "GetDpiForWindow");
-  user32SystemParametersInfoForDpi = (SystemParametersInfoForDpiProc)(void (*)(void))
-      GetProcAddress(user32Module, "SystemParametersInfoForDpi");
-}
-
-void UnloadDpiFunctions(void) {
-  user32SetThreadDpiAwarenessContext = 0;
-  user32GetDpiForWindow = 0;
-  user32SystemParametersInfoForDpi = 0;
-  if (!user32Module) return;
-  FreeLibrary(user32Module);
-  user32Module = 0;
-}
-
-void LoadPsapi(void) {
-  psapiModule = LoadLibraryA("PSAPI.DLL");
-  if (!psapiModule) return;
-  // Through void(*)(void): the one function type every other converts to
-  // without a cast-function-type complaint.
-  psapiEnumProcessModules = (EnumProcessModulesProc)(void (*)(void))GetProcAddress(
-      psapiModule, "EnumProcessModules");
-  psapiGetModuleFileNameExA = (GetModuleFileNameExAProc)(void (*)(void))GetProcAddress(
-      psapiModule, "GetModuleFileNameExA");
-}
-
-void UnloadPsapi(void) {
-  if (!psapiModule) return;
-  FreeLibrary(psapiModule);
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-}
-
-void LoadDwmapi(void) {
-  dwmapiModule = LoadLibraryA("dwmapi.dll");
-  if (!dwmapiModule) return;
-  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmGetWindowAttribute");
-}
-
-void UnloadDwmapi(void) {
-  if (!dwmapiModule) return;
-  FreeLibrary(dwmapiModule);
-  dwmapiModule = 0;
-  dwmGetWindowAttribute = 0;
-}
-
-// KERNEL32 is loaded in every process; the extra reference only keeps the
-// import table as it is (no GetModuleHandleA), and shut-down drops it.
-void LoadProcessQueries(void) {
-  kernelModule = LoadLibraryA("KERNEL32.DLL");
-  if (!kernelModule) return;
-  kernelIsWow64Process =
-      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
-  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
-      kernelModule, "QueryFullProcessImageNameA");
-}
-
-void UnloadProcessQueries(void) {
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  if (!kernelModule) return;
-  FreeLibrary(kernelModule);
-  kernelModule = 0;
-}
-
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -168,8 +81,8 @@ int StartPlugin(void) {
   // Window.Width still holds what an earlier start read (0 at the first);
   // the list is placed anew at every show, so this size never shows.
   int width = Settings.Window.Width;
-  // Needed before the popups exist: they are made per-monitor aware.
-  LoadDpiFunctions();
+  // Before the popups exist: they are made per-monitor aware with them.
+  LoadOptionalFunctions();
   DPI_AWARENESS_CONTEXT previous = EnterPerMonitorDpi();
   SwitcherWindow = CreateWindowExA(
       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,
@@ -197,10 +110,6 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
-  LoadPsapi();
-  LoadTitleReader();
-  LoadDwmapi();
-  LoadProcessQueries();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -214,11 +123,7 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
-  UnloadPsapi();
-  UnloadTitleReader();
-  UnloadDwmapi();
-  UnloadProcessQueries();
-  UnloadDpiFunctions();
+  UnloadOptionalFunctions();
   popupsPerMonitor = 0;
 
   UnhookWindowsHookEx(keyboardHook);

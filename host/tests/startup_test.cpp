@@ -30,8 +30,8 @@ std::string Address(HOOKPROC proc) {
 const std::vector<std::string> LIFECYCLE_CALLS = {
     "LoadCursorA",     "GetSysColorBrush",  "RegisterClassA",  "UnregisterClassA",
     "GetSystemMetrics", "CreateWindowExA",  "DestroyWindow",   "GetModuleFileNameA",
-    "LoadLibraryA",    "GetProcAddress",    "FreeLibrary",     "SetWindowsHookExA",
-    "UnhookWindowsHookEx", "GetModuleHandleA"};
+    "LoadLibraryA",    "LoadLibraryExA",    "GetSystemDirectoryA", "GetProcAddress",
+    "FreeLibrary",     "SetWindowsHookExA", "UnhookWindowsHookEx", "GetModuleHandleA"};
 
 ATOM RegisterForeignClass(const char* name) {
   WNDCLASSA wc = {};
@@ -86,35 +86,42 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "RegisterClassA(\"Nuv\")",
       "GetSystemMetrics(0)",
       "GetSystemMetrics(1)",
-      // The DPI functions first: the popups are created per-monitor aware.
-      "LoadLibraryA(\"USER32.DLL\")",
+      // Each library from the system folder, before the popups: they are
+      // created per-monitor aware where USER32 can; shcore is missing here.
+      "LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)",
+      "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
+      "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
+      "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
+      "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
       "GetProcAddress(USER32.DLL, \"SetThreadDpiAwarenessContext\")",
       "GetProcAddress(USER32.DLL, \"GetDpiForWindow\")",
       "GetProcAddress(USER32.DLL, \"SystemParametersInfoForDpi\")",
+      "GetProcAddress(USER32.DLL, \"GetSystemMetricsForDpi\")",
+      "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)",
+      "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
+      "GetProcAddress(dwmapi.dll, \"DwmIsCompositionEnabled\")",
+      "GetProcAddress(dwmapi.dll, \"DwmRegisterThumbnail\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUpdateThumbnailProperties\")",
+      "GetProcAddress(dwmapi.dll, \"DwmQueryThumbnailSourceSize\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUnregisterThumbnail\")",
+      "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
+      "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
+      "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
+      "LoadLibraryExA(\"shcore.dll\", 0, 2048)",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
       "GetModuleFileNameA(nuv.dll, 260)",
-      "LoadLibraryA(\"PSAPI.DLL\")",
-      "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
-      "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
-      "LoadLibraryA(\"USER32.DLL\")",
-      "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
-      "LoadLibraryA(\"dwmapi.dll\")",
-      "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
-      "LoadLibraryA(\"KERNEL32.DLL\")",
-      "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
-      "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
       "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)",
   };
   EXPECT_EQ(sim::LogOf(LIFECYCLE_CALLS), expected);
 
-  // The eighteen settings are read after the popups exist and before PSAPI
-  // and the hooks.
+  // The eighteen settings are read after the libraries are loaded and the
+  // popups exist, and before the hooks.
   const std::vector<std::string>& log = sim::Log();
-  int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1;
+  int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1, hook = -1;
   for (int i = 0; i < (int)log.size(); ++i) {
     if (log[i].rfind("CreateWindowExA(", 0) == 0) created = i;
     if (log[i].rfind("GetPrivateProfile", 0) == 0) {
@@ -122,11 +129,13 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       if (firstRead < 0) firstRead = i;
       lastRead = i;
     }
-    if (log[i].rfind("LoadLibraryA(\"PSAPI", 0) == 0 && library < 0) library = i;
+    if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
+    if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
   EXPECT_EQ(reads, 18);
+  EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
-  EXPECT_LT(lastRead, library);
+  EXPECT_LT(lastRead, hook);
 
   EXPECT_EQ(sim::HookCount(WH_KEYBOARD_LL), 1);
   EXPECT_EQ(sim::HookCount(WH_CALLWNDPROC), 1);
@@ -134,7 +143,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 5);  // USER32 twice, PSAPI, dwmapi and KERNEL32
+  EXPECT_EQ(sim::LoadedLibraries(), 4);  // PSAPI, USER32, dwmapi and KERNEL32
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -227,7 +236,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(TTBEvent_Init(nullptr, 0), 0);
 
   EXPECT_EQ(sim::LogOf({"RegisterClassA", "CreateWindowExA", "GetModuleFileNameA", "LoadLibraryA",
-                        "SetWindowsHookExA", "ShowWindow", "KillTimer"}),
+                        "LoadLibraryExA", "SetWindowsHookExA", "ShowWindow", "KillTimer"}),
             std::vector<std::string>{"RegisterClassA(\"NuvPV\")"});
   EXPECT_EQ(SwitcherWindow, switcher);
   EXPECT_EQ(PreviewWindow, preview);
@@ -238,7 +247,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 5);
+  EXPECT_EQ(sim::LoadedLibraries(), 4);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -259,7 +268,6 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(USER32.DLL)",
       "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
-      "FreeLibrary(USER32.DLL)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
       "UnhookWindowsHookEx(hook3)",
@@ -303,11 +311,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 5},  // USER32 twice, PSAPI, dwmapi and KERNEL32
-      {"Init", 0, 3, true, 5},  // already running
+      {"Init", 1, 3, true, 4},  // PSAPI, USER32, dwmapi and KERNEL32
+      {"Init", 0, 3, true, 4},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 5},  // the classes went with the stop
+      {"Init", 1, 3, true, 4},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -367,7 +375,7 @@ TEST_F(StartupTest, ClassAlreadyRegisteredStopsTheStart) {
 
     EXPECT_EQ(sim::LogOf({"RegisterClassA"}), c.registrations);
     EXPECT_TRUE(sim::LogOf({"CreateWindowExA", "ShowWindow", "GetModuleFileNameA", "LoadLibraryA",
-                            "SetWindowsHookExA"})
+                            "LoadLibraryExA", "SetWindowsHookExA"})
                     .empty());
     EXPECT_EQ(SwitcherWindow, nullptr);
     EXPECT_EQ(Hooks(), 0);
@@ -462,7 +470,7 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
     std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
-                                      "FreeLibrary(KERNEL32.DLL)", "FreeLibrary(USER32.DLL)"};
+                                      "FreeLibrary(KERNEL32.DLL)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);

@@ -143,3 +143,5 @@ void RunWow64ConformanceCases(void);
 void RunProcessConformanceCases(void);
 // Monitors, the pointer and DPI awareness (monitor_cases.cpp).
 void RunMonitorConformanceCases(void);
+// Loading libraries from the system folder (libraries_cases.cpp).
+void RunLibrariesConformanceCases(void);

@@ -222,7 +222,7 @@ static void CheckGeometry(HelperProcess* first) {
   Post(SWM_CANCEL);
 
   // White box: the menu font the paint makes, at the list's DPI.
-  LoadDpiFunctions();
+  LoadOptionalLibrary(LIBRARY_USER32);
   popupsPerMonitor = 1;
   listDpi = dpi;
   HFONT font = MakeMenuFont();
@@ -233,7 +233,7 @@ static void CheckGeometry(HelperProcess* first) {
      logFont.lfHeight, dpi, MulDiv(-11, dpi, 96));
   if (dpi == 144) ok(logFont.lfHeight == -17, "menu font %ld at 144 DPI\n", logFont.lfHeight);
   if (font) DeleteObject(font);
-  UnloadDpiFunctions();
+  UnloadOptionalLibrary(LIBRARY_USER32);
   popupsPerMonitor = 0;
 }
 
