@@ -75,10 +75,13 @@ void TakeListDpi(const RECT* area) {
   if (!popupsPerMonitor || !user32GetDpiForWindow) return;
   HMONITOR target = listMonitor ? listMonitor : PrimaryMonitor();
   // A window has the DPI of the monitor it is on: the list goes there
-  // first, at its old size, hidden or where it already is.
+  // first, while it is hidden, as one pixel in the middle of the area, which
+  // no other monitor can claim a share of; ShowSwitcher then sizes it.
   if (MonitorFromWindow(SwitcherWindow, MONITOR_DEFAULTTONEAREST) != target) {
-    SetWindowPos(SwitcherWindow, 0, area->left, area->top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    long long x = area->left + ((long long)area->right - area->left) / 2;
+    long long y = area->top + ((long long)area->bottom - area->top) / 2;
+    SetWindowPos(SwitcherWindow, 0, ClampToInt(x), ClampToInt(y), 1, 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   UINT dpi = user32GetDpiForWindow(SwitcherWindow);
   if (dpi > 0 && dpi < 100000) listDpi = (int)dpi;

@@ -246,7 +246,8 @@ TEST(Monitors, ThisMonitorOnlyListsTheListsMonitor) {
 }
 
 // Monitors of different DPI: the list opens on the second at its 144 DPI,
-// brought there first so that the window has that monitor's DPI.
+// brought there first so that the window has that monitor's DPI; the start
+// created it 0 pixels wide, on the seam of nothing.
 TEST(Monitors, TheListTakesTheDpiOfTheMonitorItOpensOn) {
   desk::Start([] {
     sim::SetDpiFunctions(true);
@@ -260,7 +261,7 @@ TEST(Monitors, TheListTakesTheDpiOfTheMonitorItOpensOn) {
   sim::ClearLog();
   desk::Send(SWM_NEXT);
   int height = 3 * 54 + 12;
-  EXPECT_EQ((Calls{"SetWindowPos(Nuv, 0, 1280, 0, 0, 0, 21)",
+  EXPECT_EQ((Calls{"SetWindowPos(Nuv, 0, 1792, 364, 1, 1, 20)",
                    Placed(1280 + (1024 - 450) / 2, (728 - height) / 2, 450, height)}),
             desk::WithTopmostNamed(sim::LogOf({"SetWindowPos"})));
   EXPECT_EQ(144u, listDpi);
@@ -271,7 +272,7 @@ TEST(Monitors, TheListTakesTheDpiOfTheMonitorItOpensOn) {
   sim::ClearLog();
   desk::Send(SWM_NEXT);
   EXPECT_EQ(96, listDpi);
-  EXPECT_EQ((Calls{"SetWindowPos(Nuv, 0, 0, 0, 0, 0, 21)", Placed(490, 454, 300, 116)}),
+  EXPECT_EQ((Calls{"SetWindowPos(Nuv, 0, 640, 512, 1, 1, 20)", Placed(490, 454, 300, 116)}),
             desk::WithTopmostNamed(sim::LogOf({"SetWindowPos"})));
   desk::Stop();
 }
