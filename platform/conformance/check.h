@@ -143,5 +143,7 @@ void RunWow64ConformanceCases(void);
 void RunProcessConformanceCases(void);
 // Monitors, the pointer and DPI awareness (monitor_cases.cpp).
 void RunMonitorConformanceCases(void);
+// Threads that stop answering for a while (hung_cases.cpp).
+void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
