@@ -25,6 +25,7 @@ inline void Start(const std::function<void()>& desktop = {}) {
   if (desktop) desktop();
   ClearAllTables();
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
+  firstShownRow = shownRows = 0;
   SwitcherWindow = PreviewWindow = nullptr;
   DllMain(sim::PluginModule(), DLL_PROCESS_ATTACH, nullptr);
   StartPlugin();

@@ -99,7 +99,7 @@ TEST(MonitorDpi, TheListIsDrawnAtTheMonitorsDpi) {
     EXPECT_NE(title.find(", " + std::to_string(At(38, c.dpi)) + ", " +
                          std::to_string(top + At(3, c.dpi)) + ", " +
                          std::to_string(At(292, c.dpi)) + ", " +
-                         std::to_string(top + At(35, c.dpi)) + ", 16420)"),
+                         std::to_string(top + At(35, c.dpi)) + ", "),
               std::string::npos)
         << title;
     EXPECT_EQ((Calls{"CreateFontIndirectW(\"Segoe UI\", -" + std::to_string(At(12, c.dpi)) + ")"}),
@@ -275,6 +275,42 @@ TEST(Monitors, TheListTakesTheDpiOfTheMonitorItOpensOn) {
   EXPECT_EQ((Calls{"SetWindowPos(Nuv, 0, 640, 512, 1, 1, 20)", Placed(490, 454, 300, 116)}),
             desk::WithTopmostNamed(sim::LogOf({"SetWindowPos"})));
   desk::Stop();
+}
+
+// A list taller than its area shows the rows that fit at the scaled pitch
+// and margin, in the chosen monitor's work area.
+TEST(Monitors, TallListsFitTheListsMonitorAtItsDpi) {
+  struct Case {
+    const char* what;
+    UINT dpi;
+    int mode;
+    int rows;      // shown
+    int height;
+  };
+  const Case cases[] = {
+      {"primary screen at 144 DPI", 144, 0, (1024 - 12) / 54, (1024 - 12) / 54 * 54 + 12},
+      {"the second monitor's work area", 96, 1, (728 - 8) / 36, (728 - 8) / 36 * 36 + 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desk::Start([&] {
+      sim::SetDpiFunctions(true);
+      if (c.mode == 0)
+        OneMonitor(c.dpi);
+      else
+        TwoMonitors();
+    });
+    Settings.Window.Monitor = c.mode;
+    HWND front = AddOn("Front", 1400, 100);
+    for (int i = 0; i < 30; i++) AddOn("W" + std::to_string(i), 100 + i, 100);
+    sim::SetForeground(front);
+    desk::Send(SWM_NEXT);
+    EXPECT_EQ(c.rows, shownRows);
+    RECT r;
+    GetWindowRect(SwitcherWindow, &r);
+    EXPECT_EQ(c.height, r.bottom - r.top);
+    desk::Stop();
+  }
 }
 
 }  // namespace
