@@ -206,6 +206,9 @@ static void CheckGeometry(HelperProcess* first) {
   ok(hostAwareness == 0, "the host thread's awareness became %d\n", hostAwareness);
 
   ok(MakeForeground(first->window), "the first helper did not take the foreground\n");
+  // The pointer away from the list: after the press below, a move over the
+  // list would select the row under it.
+  SetCursorPos(2, 2);
   Post(SWM_NEXT);
   ok(IsWindowVisible(list), "SWM_NEXT did not show the list\n");
   RECT r = ListRect();
