@@ -143,6 +143,8 @@ void RunWow64ConformanceCases(void);
 void RunProcessConformanceCases(void);
 // Monitors, the pointer and DPI awareness (monitor_cases.cpp).
 void RunMonitorConformanceCases(void);
+// Titles outside the ANSI code page (titles_cases.cpp).
+void RunTitlesConformanceCases(void);
 // Threads that stop answering for a while (hung_cases.cpp).
 void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
