@@ -85,25 +85,28 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect) 
 void PreviewSize(long long width, long long height, int* previewWidth, int* previewHeight) {
   // Only the larger dimension is limited, a square by its height. The scale
   // and both products are IEEE doubles, truncated toward zero.
+  // The limits are lengths of 96 DPI, scaled to the list's.
+  long long maxWidth = ScaleToListDpi(Settings.Preview.MaxWidth);
+  long long maxHeight = ScaleToListDpi(Settings.Preview.MaxHeight);
   double scale = 1.0;
-  if (width > height && width > Settings.Preview.MaxWidth) {
-    scale = (double)Settings.Preview.MaxWidth / (double)width;
-  } else if (width <= height && height > Settings.Preview.MaxHeight) {
-    scale = (double)Settings.Preview.MaxHeight / (double)height;
+  if (width > height && width > maxWidth) {
+    scale = (double)maxWidth / (double)width;
+  } else if (width <= height && height > maxHeight) {
+    scale = (double)maxHeight / (double)height;
   }
   *previewWidth = ClampToInt((long long)((double)width * scale));
   *previewHeight = ClampToInt((long long)((double)height * scale));
 }
 
 // The preview's top left corner: against the right edge of the list, level
-// with the row, moved up so that its bottom meets the screen's.
+// with the row, moved up so that its bottom meets the list area's.
 static void PreviewOrigin(int row, int previewHeight, long long* x, long long* y) {
   RECT list = {0, 0, 0, 0};
   GetWindowRect(SwitcherWindow, &list);
   *x = list.right;
-  *y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() + 1;
-  long long screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (*y + previewHeight > screenHeight) *y = screenHeight - previewHeight;
+  *y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() + ScaleToListDpi(1);
+  long long bottom = ListAreaBottom();
+  if (*y + previewHeight > bottom) *y = bottom - previewHeight;
 }
 
 // Placed beside the row and shown, in one batch.
@@ -223,8 +226,8 @@ static int DrawCapturedThumbnail(HWND target, int row) {
                  ClampToInt(width), ClampToInt(height), SRCCOPY);
       if (keptMode) SetStretchBltMode(previewDC, keptMode);
 
-      DrawIconEx(previewDC, 0, 0, LargeIcon(target), PREVIEW_ICON_SIZE, PREVIEW_ICON_SIZE, 0, 0,
-                 DI_NORMAL);
+      int iconSide = ClampToInt(ScaleToListDpi(PREVIEW_ICON_SIZE));
+      DrawIconEx(previewDC, 0, 0, LargeIcon(target), iconSide, iconSide, 0, 0, DI_NORMAL);
       ReleaseDC(PreviewWindow, previewDC);
       drawn = 1;
     }

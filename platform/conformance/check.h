@@ -144,6 +144,8 @@ void RunProcessConformanceCases(void);
 // The window manager's thumbnails, PW_RENDERFULLCONTENT and the system
 // version (dwm_cases.cpp).
 void RunDwmConformanceCases(void);
+// Monitors, the pointer and DPI awareness (monitor_cases.cpp).
+void RunMonitorConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).
 void RunTitlesConformanceCases(void);
 // Threads that stop answering for a while (hung_cases.cpp).

@@ -75,6 +75,8 @@ int OtherLibrariesLoaded();
 // Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
 // null when the desktop has none or that one is left out.
 FARPROC DwmExport(const char* name);
+// Implemented by the monitor part: USER32 has the DPI functions of 1607.
+bool DpiFunctionsPresent();
 
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);

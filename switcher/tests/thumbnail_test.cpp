@@ -273,6 +273,30 @@ TEST_F(Thumbnail, NoCompositionQueryCountsAsOn) {
   EXPECT_EQ(sim::Thumbnails().size(), 1u);
 }
 
+// At 144 DPI the limits are 1.5 times as large, and the thumbnail fills the
+// preview window at that size.
+TEST(ThumbnailDpi, SizedByTheScaleRuleAtTheListsDpi) {
+  desk::Start([] {
+    sim::SetDwmThumbnails(true);
+    sim::SetDpiFunctions(true);
+    sim::SetMonitors({{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 144}});
+  });
+  HWND a = sim::Window("Alpha").Title("A").Name("A").Add();
+  sim::Window("Beta").Title("B").Name("B").Rect(0, 0, 1000, 500).Add();
+  sim::SetForeground(a);
+  desk::Send(SWM_NEXT);
+  sim::ClearLog();
+  sim::Advance(500);
+  sim::Pump();
+  EXPECT_EQ(sim::LogOf({"DwmUpdateThumbnailProperties"}),
+            Calls{"DwmUpdateThumbnailProperties(thumb1, 29, {0, 0, 300, 150}, 255, 1, 0)"});
+  RECT r = RectOf(PreviewWindow);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(r.bottom - r.top, 150);
+  desk::Stop();
+  EXPECT_TRUE(sim::Thumbnails().empty());
+}
+
 // ---- PW_RENDERFULLCONTENT ----------------------------------------------------
 
 // From Windows 8.1 the capture asks for the full content first and, when
