@@ -83,6 +83,9 @@ void ShowSwitcher(int rows) {
   long long y = area.top + (areaHeight - listHeight) / 2;
   SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), ClampToInt(width),
                ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // A list placed anew (a grouping) moves its rows, the selected one too even
+  // where its index stays: a live thumbnail is placed beside it afresh.
+  ReleaseLiveThumbnail();
   if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
 }
 
