@@ -293,6 +293,9 @@ static void OnButtonDown(LPARAM lParam) {
 }
 
 static void OnButtonUp(LPARAM lParam) {
+  // A release that reaches the hidden switcher (any program may post one)
+  // activates no row of a list the user no longer sees.
+  if (!IsWindowVisible(SwitcherWindow)) return;
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
