@@ -30,6 +30,10 @@ extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 int StartPlugin(void);
 int StopPlugin(void);
+// The kept icons and module paths: filled once at start-up, emptied (every
+// process handle closed) at shut-down.
+void PrimeTaskCaches(void);
+void ForgetTaskCaches(void);
 void LoadPsapi(void);
 void UnloadPsapi(void);
 void LoadDwmapi(void);

@@ -107,6 +107,35 @@ void UnloadProcessQueries(void) {
   kernelModule = 0;
 }
 
+// Every window that qualifies is asked for its icon once now, and its
+// process's path read, so the first opening already draws real icons. The
+// list itself stays empty until the first opening.
+void PrimeTaskCaches(void) {
+  ForgetTaskIcons();
+  ForgetProcessPaths();
+  BuildTaskList();
+  ClearTaskList();
+}
+
+// Icons asked for and not answered yet are answered on the host's thread,
+// through IconAnswered, whenever they come: a window that hangs may answer
+// after this module would have been unloaded. The module then takes one
+// more reference of itself and stays loaded; IconAnswered finds nothing and
+// does nothing.
+static void KeepLoadedForAnswers(void) {
+  if (!OutstandingIconQueries() || !moduleInstance) return;
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  LoadLibraryA(path);
+}
+
+void ForgetTaskCaches(void) {
+  ForgetTaskIcons();
+  ForgetProcessPaths();
+  KeepLoadedForAnswers();
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -148,6 +177,7 @@ int StartPlugin(void) {
   LoadTitleReader();
   LoadDwmapi();
   LoadProcessQueries();
+  PrimeTaskCaches();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
@@ -161,6 +191,7 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
+  ForgetTaskCaches();
   UnloadPsapi();
   UnloadTitleReader();
   UnloadDwmapi();

@@ -59,6 +59,9 @@ int ClampToInt(long long value);
 // before it returns, and the window is left validated.
 void PaintSwitcher(HWND window);
 void PaintRow(HDC dc, int row, HBRUSH background);
+// Redraws one row of the shown list at once, in its colours, without the
+// preview (an icon that arrived); nothing while the list is not shown.
+void PaintRowNow(int row);
 
 // The preview (preview.cpp): the WM_TIMER case and the thumbnail drawn
 // beside the selected row.

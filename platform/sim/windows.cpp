@@ -242,6 +242,8 @@ struct Window::Layout {
   RECT rect{100, 100, 500, 400};
   HICON small = nullptr, big = nullptr, classSmall = nullptr, classBig = nullptr;
   bool hung = false;
+  bool child = false;            // Child(): not top-level
+  HWND handle = nullptr;         // Handle(): the value to take again
   std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc;
 };
 
@@ -287,6 +289,16 @@ Window& Window::ClassIcons(HICON small, HICON big) {
   return *this;
 }
 Window& Window::Hung() { layout->hung = true; return *this; }
+Window& Window::Child(HWND parent) {
+  layout->parent = parent;
+  layout->child = true;
+  layout->style = (layout->style & ~WS_POPUP) | WS_CHILD;
+  return *this;
+}
+Window& Window::Handle(HWND reuse) {
+  layout->handle = reuse;
+  return *this;
+}
 Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
   layout->proc = std::move(proc);
   return *this;
@@ -301,8 +313,11 @@ HWND Window::Add() const {
     if (!process) process = AddProcess("C:\\Programs\\" + layout->className + ".exe");
     thread = AddThread(process);
   }
-  HWND handle = static_cast<HWND>(internal::NewHandle());
+  HWND handle = layout->handle && !Find(layout->handle)
+                    ? layout->handle
+                    : static_cast<HWND>(internal::NewHandle());
   Win& w = W().windows[handle];
+  w = Win();
   w.handle = handle;
   w.className = layout->className;
   w.title = layout->title;
@@ -320,7 +335,10 @@ HWND Window::Add() const {
   w.classBigIcon = layout->classBig;
   w.proc = layout->proc;
   if (w.style & WS_MAXIMIZE) w.restoreToMaximized = true;
-  state::LinkBottom(w);
+  if (layout->child)
+    w.topLevel = false;
+  else
+    state::LinkBottom(w);
   std::string name = layout->name;
   if (name.empty()) name = layout->title.empty() ? layout->className : layout->title;
   internal::SetName(handle, name);
@@ -407,6 +425,29 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   std::vector<HWND> list = sim::ZOrder();
   for (HWND h : list)
     if (!proc(h, param)) return FALSE;
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  LogCall("EnumChildWindows", {Arg(parent), Arg(param)});
+  if (!proc || !Find(parent)) return FALSE;
+  // Every descendant that is no top-level window, in the order made.
+  std::vector<HWND> list;
+  for (auto& entry : W().windows) {
+    const Win& w = entry.second;
+    if (w.topLevel) continue;
+    for (HWND up = w.parent; up; ) {
+      if (up == parent) {
+        list.push_back(w.handle);
+        break;
+      }
+      Win* above = Find(up);
+      up = above && !above->topLevel ? above->parent : nullptr;
+    }
+  }
+  std::sort(list.begin(), list.end());
+  for (HWND h : list)
+    if (Find(h) && !proc(h, param)) break;
   return TRUE;
 }
 
