@@ -296,35 +296,41 @@ static DWORD FramedAppProcess(HWND window, DWORD frameProcess) {
   return search.appProcess;
 }
 
-// The module path of the listed window's application into path (empty when
-// it cannot be read); processId is the window's process, recorded for the
-// windows after it.
-static void ApplicationPath(HWND window, DWORD processId, int n, char* path) {
-  int same = processId ? EntryOfProcess(processId, n) : -1;
-  path[0] = 0;
+static void CopyPath(char* to, const char* from) {
+  int i = 0;
+  for (; i < MAX_PATH - 1 && from[i]; i++) to[i] = from[i];
+  to[i] = 0;
+}
+
+// The path of a process into path (empty when it cannot be read): from an
+// entry of this build that carries it, else as kept or looked up.
+static void PathOfProcess(DWORD processId, int n, char* path) {
+  int same = EntryOfProcess(processId, n);
   if (same >= 0) {
-    const char* known = TaskList[same].modulePath;
-    int i = 0;
-    for (; i < MAX_PATH - 1 && known[i]; i++) path[i] = known[i];
-    path[i] = 0;
-    return;
+    CopyPath(path, TaskList[same].modulePath);
+  } else if (!KnownProcessPath(processId, path)) {
+    path[0] = 0;
   }
+}
+
+// The module path of the listed window's application into path (empty when
+// it cannot be read); returns the process whose path it is, the app's for a
+// store-app frame, 0 when the window's process is not known.
+static DWORD ApplicationPath(HWND window, DWORD processId, int n, char* path) {
+  path[0] = 0;
   // A window whose process is not known (0) looks its path up itself, which
   // fails as it would for any such window.
   if (!processId) {
     if (!GetProcessModulePath(window, path, MAX_PATH)) path[0] = 0;
     path[MAX_PATH - 1] = 0;
-    return;
+    return 0;
   }
-  if (!KnownProcessPath(processId, path)) path[0] = 0;
-  if (!HasBaseName(path, FRAME_HOST)) return;
+  PathOfProcess(processId, n, path);
+  if (!HasBaseName(path, FRAME_HOST)) return processId;
   DWORD app = FramedAppProcess(window, processId);
-  char appPath[MAX_PATH];
-  if (app && KnownProcessPath(app, appPath)) {
-    int i = 0;
-    for (; i < MAX_PATH - 1 && appPath[i]; i++) path[i] = appPath[i];
-    path[i] = 0;
-  }
+  if (!app) return processId;
+  PathOfProcess(app, n, path);
+  return app;
 }
 
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
@@ -359,11 +365,8 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   char path[MAX_PATH];
-  ApplicationPath(window, processId, n, path);
-  int i = 0;
-  for (; path[i]; i++) entry->modulePath[i] = path[i];
-  entry->modulePath[i] = 0;
-  entryProcess[n] = processId;
+  entryProcess[n] = ApplicationPath(window, processId, n, path);
+  CopyPath(entry->modulePath, path);
   entry->window = window;
   entry->activationWindow = window;
   return TRUE;
