@@ -10,6 +10,8 @@
 #include "platform/conformance/cases.cpp"
 #include "platform/conformance/wow64_cases.cpp"
 #include "platform/conformance/process_cases.cpp"
+#include "platform/conformance/callback_cases.cpp"
+#include "platform/conformance/cache_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();
