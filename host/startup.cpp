@@ -1,6 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries
-// and the three desktop-wide hooks.
+// the settings, the optional system functions and the three desktop-wide
+// hooks.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -14,16 +14,6 @@ HWND PreviewWindow;
 HHOOK keyboardHook;
 HHOOK activationHook;
 HHOOK mouseHook;
-
-HMODULE psapiModule;
-EnumProcessModulesProc psapiEnumProcessModules;
-GetModuleFileNameExAProc psapiGetModuleFileNameExA;
-
-HMODULE dwmapiModule;
-DwmGetWindowAttributeProc dwmGetWindowAttribute;
-HMODULE kernelModule;
-IsWow64ProcessProc kernelIsWow64Process;
-QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 namespace {
 
@@ -54,58 +44,6 @@ int CentredOrigin(int screen, int size) {
 }
 
 }  // namespace
-
-void LoadPsapi(void) {
-  psapiModule = LoadLibraryA("PSAPI.DLL");
-  if (!psapiModule) return;
-  // Through void(*)(void): the one function type every other converts to
-  // without a cast-function-type complaint.
-  psapiEnumProcessModules = (EnumProcessModulesProc)(void (*)(void))GetProcAddress(
-      psapiModule, "EnumProcessModules");
-  psapiGetModuleFileNameExA = (GetModuleFileNameExAProc)(void (*)(void))GetProcAddress(
-      psapiModule, "GetModuleFileNameExA");
-}
-
-void UnloadPsapi(void) {
-  if (!psapiModule) return;
-  FreeLibrary(psapiModule);
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-}
-
-void LoadDwmapi(void) {
-  dwmapiModule = LoadLibraryA("dwmapi.dll");
-  if (!dwmapiModule) return;
-  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmGetWindowAttribute");
-}
-
-void UnloadDwmapi(void) {
-  if (!dwmapiModule) return;
-  FreeLibrary(dwmapiModule);
-  dwmapiModule = 0;
-  dwmGetWindowAttribute = 0;
-}
-
-// KERNEL32 is loaded in every process; the extra reference only keeps the
-// import table as it is (no GetModuleHandleA), and shut-down drops it.
-void LoadProcessQueries(void) {
-  kernelModule = LoadLibraryA("KERNEL32.DLL");
-  if (!kernelModule) return;
-  kernelIsWow64Process =
-      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
-  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
-      kernelModule, "QueryFullProcessImageNameA");
-}
-
-void UnloadProcessQueries(void) {
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  if (!kernelModule) return;
-  FreeLibrary(kernelModule);
-  kernelModule = 0;
-}
 
 // Every window that qualifies is asked for its icon once now, and its
 // process's path read, so the first opening already draws real icons. The
@@ -173,10 +111,7 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
-  LoadPsapi();
-  LoadTitleReader();
-  LoadDwmapi();
-  LoadProcessQueries();
+  LoadOptionalFunctions();
   PrimeTaskCaches();
 
   keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
@@ -192,10 +127,7 @@ int StartPlugin(void) {
 
 int StopPlugin(void) {
   ForgetTaskCaches();
-  UnloadPsapi();
-  UnloadTitleReader();
-  UnloadDwmapi();
-  UnloadProcessQueries();
+  UnloadOptionalFunctions();
 
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(activationHook);

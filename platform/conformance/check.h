@@ -147,3 +147,5 @@ void RunCallbackConformanceCases(void);
 // Process handles that tell whether the process runs, children of another
 // process (cache_cases.cpp).
 void RunCacheConformanceCases(void);
+// Loading libraries from the system folder (libraries_cases.cpp).
+void RunLibrariesConformanceCases(void);

@@ -56,6 +56,10 @@ void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
 // the module, or null when it is missing; FreeOtherLibrary is false for a
 // module that is not one of them; OtherExport sets the error when it fails.
 HMODULE LoadOtherLibrary(const char* name, bool* known);
+// A library by its bare name (system.cpp), or by a name that may carry the
+// system folder (libraries.cpp); both set ERROR_MOD_NOT_FOUND for any other.
+HMODULE LoadBareLibrary(const char* name);
+HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();

@@ -276,8 +276,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   return WAIT_TIMEOUT;
 }
 
-HMODULE LoadLibraryA(LPCSTR name) {
-  LogCall("LoadLibraryA", {Str(name)});
+HMODULE sim::internal::LoadBareLibrary(const char* name) {
   HMODULE kernel = nullptr;
   if (sim::internal::LoadKernel(name, &kernel)) return kernel;
   bool known = false;
@@ -291,6 +290,11 @@ HMODULE LoadLibraryA(LPCSTR name) {
   }
   ++sim::P().loaded;
   return sim::P().module;
+}
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  LogCall("LoadLibraryA", {Str(name)});
+  return sim::internal::LoadSystemLibrary(name);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

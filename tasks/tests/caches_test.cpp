@@ -22,14 +22,14 @@ void FreshLibraries() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
-  LoadPsapi();
+  LoadOptionalLibrary(LIBRARY_PSAPI);
   kernelModule = 0;
   kernelIsWow64Process = 0;
   kernelQueryFullProcessImageNameA = 0;
-  LoadProcessQueries();
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
   dwmapiModule = 0;
   dwmGetWindowAttribute = 0;
-  LoadDwmapi();
+  LoadOptionalLibrary(LIBRARY_DWMAPI);
 }
 
 void FreshDesktop() {
@@ -51,9 +51,9 @@ class Caches : public ::testing::Test {
   void TearDown() override {
     ForgetProcessPaths();
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
-    UnloadPsapi();
-    UnloadProcessQueries();
-    UnloadDwmapi();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -117,8 +117,8 @@ TEST_F(Caches, PathKeptUntilTheProcessEndsAndItsIdIsReused) {
 TEST_F(Caches, PathThatCouldNotBeReadIsAskedAgain) {
   DWORD starting = sim::AddProcess("C:\\Apps\\Starting.exe");
   sim::SetKernelExports(true, false);
-  UnloadProcessQueries();
-  LoadProcessQueries();
+  UnloadOptionalLibrary(LIBRARY_KERNEL32);
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
   sim::FailModuleQueries(starting, true, false);
   sim::Window("App").Title("Starting").Process(starting).Add();
   ASSERT_EQ(BuildTaskList(), 1);
@@ -287,7 +287,7 @@ TEST_F(Caches, ListIsTheListTheRulesGiveOnRandomDesktops) {
     BuildTaskList();
     ASSERT_EQ(Listed(), expected);
     ForgetProcessPaths();
-    UnloadDwmapi();
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
   }
 }
 

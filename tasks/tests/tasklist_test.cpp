@@ -25,11 +25,11 @@ void FreshPsapi() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
-  LoadPsapi();
+  LoadOptionalLibrary(LIBRARY_PSAPI);
   kernelModule = 0;
   kernelIsWow64Process = 0;
   kernelQueryFullProcessImageNameA = 0;
-  LoadProcessQueries();
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
 }
 
 std::vector<HWND> Listed() {
@@ -94,8 +94,8 @@ class TaskListTest : public ::testing::Test {
   void TearDown() override {
     ForgetProcessPaths();
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
-    UnloadPsapi();
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -190,7 +190,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     FreshPsapi();
     sim::SetDwmapi(c.library, c.function);
     int libraries = sim::LoadedLibraries();
-    LoadDwmapi();
+    LoadOptionalLibrary(LIBRARY_DWMAPI);
     HWND above = sim::Window("App").Name("above").Title("Above").Add();
     sim::Window shape("App");
     shape.Name("odd").Title("Odd");
@@ -214,7 +214,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
       if (CallArgs(line)[0] == "odd") calls.push_back(line);
     }
     EXPECT_EQ(calls, c.calls);
-    UnloadDwmapi();
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
     EXPECT_EQ(sim::LoadedLibraries(), libraries);
   }
 }
@@ -456,8 +456,8 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
     ForgetProcessPaths();
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
-    UnloadPsapi();
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
   }
 }
 
