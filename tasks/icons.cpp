@@ -161,9 +161,8 @@ static void Ask(KeptIcon* kept, int kind) {
   }
 }
 
-HICON KnownTaskIcon(HWND window) {
-  DWORD process = 0;
-  DWORD thread = GetWindowThreadProcessId(window, &process);
+HICON KnownTaskIcon(HWND window, DWORD thread, DWORD process) {
+  if (!thread) thread = GetWindowThreadProcessId(window, &process);
   int slot = FindKept(window);
   // The handle now belongs to another window: what was kept is not its icon.
   if (slot >= 0 && (keptIcons[slot].thread != thread || keptIcons[slot].process != process)) {

@@ -357,13 +357,14 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   int n = CountTasks();
   if (n < 0 || n >= MAX_TASKS) return TRUE;
   TaskEntry* entry = &TaskList[n];
+  DWORD processId = 0;
+  DWORD thread = GetWindowThreadProcessId(window, &processId);
   HWND source = related ? related : window;
-  HICON icon = KnownTaskIcon(source);
+  HICON icon = source == window ? KnownTaskIcon(source, thread, processId)
+                                : KnownTaskIcon(source, 0, 0);
   if (!icon) icon = LoadIconA(0, IDI_WINLOGO);
   entry->icon = icon;
   NoteRowIcon(n, window, source);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
   char path[MAX_PATH];
   entryProcess[n] = ApplicationPath(window, processId, n, path);
   CopyPath(entry->modulePath, path);

@@ -37,7 +37,8 @@ int ToggleGrouping(int make, int* newIndex);
 // window again without waiting; an answer that changes the icon updates the
 // rows that show it, and redraws them while the list is shown. A build
 // begins and ends a round; the icons of windows no row showed are forgotten.
-HICON KnownTaskIcon(HWND window);
+// thread and process are the window's when the caller has them, else 0.
+HICON KnownTaskIcon(HWND window, DWORD thread, DWORD process);
 void BeginIconRound(void);
 void NoteRowIcon(int row, HWND window, HWND source);
 void EndIconRound(void);
