@@ -89,6 +89,7 @@ struct WindowFacts {
   HWND window;
   HWND parent;
   HWND owner;
+  DWORD style;
   int toolStyle;  // -1 when the first pass did not read the extended style
 };
 
@@ -192,15 +193,25 @@ int BuildTaskList(void) {
   return CountTasks();
 }
 
+// GetParent as documented: a child window's parent, a popup's owner, else
+// none. The style tells which; only a child's parent is asked.
+static HWND ParentFromStyle(HWND window, DWORD style, HWND owner) {
+  if (style & WS_CHILD) return GetParent(window);
+  if (style & WS_POPUP) return owner;
+  return 0;
+}
+
 BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
-  HWND parent = GetParent(window);
+  DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
   HWND owner = GetWindow(window, GW_OWNER);
+  HWND parent = ParentFromStyle(window, style, owner);
   WindowFacts* known = 0;
   if (factCount >= 0 && factCount < MAX_TASKS) {
     known = &facts[factCount++];
     known->window = window;
     known->parent = parent;
     known->owner = owner;
+    known->style = style;
     known->toolStyle = -1;
   }
   if (!parent && !owner) {
@@ -220,13 +231,19 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 }
 
 // The qualifying tests, cheapest first: most top-level windows of a desktop
-// are invisible, and cost the one query that says so. Each test only reads,
-// so their order changes no answer; the extended style comes from the first
-// pass where it read it, and the window manager, the dearest to ask, is
-// asked last.
+// are invisible, and cost the one query that says so, or none when the first
+// pass read the style. Each test only reads, so their order changes no
+// answer; the styles come from the first pass where it read them, and the
+// window manager, the dearest to ask, is asked last.
 static int Qualifies(HWND window, const WindowFacts* known) {
-  if (!IsWindowVisible(window)) return 0;
-  if (!IsWindowEnabled(window)) return 0;
+  // A window that is no child is visible and enabled as its own style says;
+  // a child is visible only with its parents.
+  if (known && !(known->style & WS_CHILD)) {
+    if (!(known->style & WS_VISIBLE) || (known->style & WS_DISABLED)) return 0;
+  } else {
+    if (!IsWindowVisible(window)) return 0;
+    if (!IsWindowEnabled(window)) return 0;
+  }
   int tool = known && known->toolStyle >= 0 ? known->toolStyle : HasToolStyle(window);
   if (tool) return 0;
   RECT rect = {0, 0, 0, 0};

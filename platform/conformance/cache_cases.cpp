@@ -1,5 +1,5 @@
 // Conformance cases of what the task list keeps between openings relies on:
-// a process handle opened with SYNCHRONIZE tells, without waiting, whether
+// visibility and enabling as the style tells them, a process handle opened with SYNCHRONIZE tells, without waiting, whether
 // the process still runs, and one without it cannot be waited on; a child
 // window that another process made inside one of ours is met by
 // EnumChildWindows and belongs to that process (a store app's window inside
@@ -177,9 +177,44 @@ void ChildOfAnotherProcessInsideOurWindow() {
   UnregisterClassA(kParentClass, ConformanceInstance());
 }
 
+// For a window that is no child, IsWindowVisible and IsWindowEnabled say what
+// its own style's WS_VISIBLE and WS_DISABLED say, whatever its owner (an
+// owner is no parent); a child is visible only when its parent is too.
+void VisibleAndEnabledFromTheStyle() {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = FrameProc;
+  wc.hInstance = ConformanceInstance();
+  wc.lpszClassName = kParentClass;
+  CHECK(RegisterClassA(&wc) != 0, "cannot register the frame class");
+  HWND hidden = CreateWindowExA(0, kParentClass, "hidden owner", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                100, NULL, NULL, ConformanceInstance(), NULL);
+  HWND popup = CreateWindowExA(0, kParentClass, "popup", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, hidden,
+                               NULL, ConformanceInstance(), NULL);
+  HWND disabled = CreateWindowExA(0, kParentClass, "disabled",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED, 0, 0, 100, 100,
+                                  hidden, NULL, ConformanceInstance(), NULL);
+  HWND child = CreateWindowExA(0, kParentClass, "child", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, hidden,
+                               NULL, ConformanceInstance(), NULL);
+  CHECK(hidden && popup && disabled && child, "creation failed");
+  HWND windows[] = {hidden, popup, disabled};
+  for (int i = 0; i < 3; i++) {
+    DWORD style = (DWORD)GetWindowLongA(windows[i], GWL_STYLE);
+    CHECK_INT((style & WS_VISIBLE) != 0, IsWindowVisible(windows[i]) != 0);
+    CHECK_INT((style & WS_DISABLED) == 0, IsWindowEnabled(windows[i]) != 0);
+  }
+  CHECK_INT(1, IsWindowVisible(popup) != 0);
+  CHECK_INT(0, IsWindowEnabled(disabled) != 0);
+  CHECK((GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) != 0, "the child lost WS_VISIBLE");
+  CHECK_INT(0, IsWindowVisible(child) != 0);
+  DestroyWindow(hidden);
+  UnregisterClassA(kParentClass, ConformanceInstance());
+}
+
 }  // namespace
 
 void RunCacheConformanceCases(void) {
+  VisibleAndEnabledFromTheStyle();
   ProcessHandleTellsWhetherItRuns();
   ChildOfAnotherProcessInsideOurWindow();
 }

@@ -326,6 +326,9 @@ bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 
 // ---- Painting ----------------------------------------------------------------
 
+// IsWindowVisible: the window has WS_VISIBLE and so has each parent of a
+// child window (an owner is no parent).
+//
 // A window has an update region (WM_PAINT at the next UpdateWindow or message
 // retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
 // SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with

@@ -517,8 +517,15 @@ BOOL IsWindow(HWND window) {
 
 BOOL IsWindowVisible(HWND window) {
   LogCall("IsWindowVisible", {Arg(window)});
+  // The window and each parent of a child window have WS_VISIBLE (an owner
+  // is no parent).
   Win* w = Find(window);
-  return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+  for (int depth = 0; w && depth < 1000; depth++) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+    if (!(w->style & WS_CHILD) || !w->parent) return TRUE;
+    w = Find(w->parent);
+  }
+  return FALSE;
 }
 
 BOOL IsWindowEnabled(HWND window) {

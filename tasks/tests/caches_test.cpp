@@ -296,8 +296,9 @@ TEST_F(Caches, ListIsTheListTheRulesGiveOnRandomDesktops) {
 // An opening of a desktop of listed windows over a few processes, with four
 // times as many invisible top-level windows: what it asks of the window
 // system per invisible window and per listed one, printed for the notes.
-// An invisible window costs the first pass's three queries and the second
-// pass's one; the second opening of a listed window asks no module path.
+// An invisible window costs the first pass's three queries (style, owner,
+// extended style) and nothing in the second pass; the second opening of a
+// listed window asks no module path.
 TEST_F(Caches, QueriesPerListedAndPerInvisibleWindow) {
   const int listed = 20;
   std::vector<DWORD> processes;
@@ -326,7 +327,7 @@ TEST_F(Caches, QueriesPerListedAndPerInvisibleWindow) {
     double listedCalls = (double)(total - perInvisible) / listed;
     std::printf("opening %d: %.2f calls per invisible window, %.2f per listed window\n", opening,
                 invisibleCalls, listedCalls);
-    EXPECT_EQ(perInvisible, 4 * (int)invisible.size());
+    EXPECT_EQ(perInvisible, 3 * (int)invisible.size());
     if (opening == 2) EXPECT_TRUE(sim::LogOf({"OpenProcess", "EnumProcessModules"}).empty());
   }
 }

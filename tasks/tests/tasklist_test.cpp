@@ -155,7 +155,8 @@ TEST_F(TaskListTest, QualificationRules) {
 }
 
 // Windows that the window manager cloaks keep WS_VISIBLE but cannot be seen;
-// they are left out right after the visibility test. Without dwmapi, without
+// they are left out, the window manager asked last (a build knows
+// visibility and enabling from the first pass's style). Without dwmapi, without
 // its function, or when the query fails, the rules hold as they are.
 TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
   const struct {
@@ -167,21 +168,17 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     bool listed;
     std::vector<std::string> calls;  // the second pass's queries of the window, in order
   } cases[] = {
-      {"not cloaked", true, true, S_OK, 0, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"not cloaked", true, true, S_OK, 0, false, true, {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked by its program", true, true, S_OK, 1, false, false,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked by the shell", true, true, S_OK, 2, false, false,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked with its owner", true, true, S_OK, 4, false, false,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
-      {"hidden", true, true, S_OK, 2, true, false, {"IsWindowVisible(odd)"}},
-      {"no dwmapi", false, true, S_OK, 2, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
-      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
-      {"query fails", true, true, E_NOTIMPL, 2, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"hidden", true, true, S_OK, 2, true, false, {}},
+      {"no dwmapi", false, true, S_OK, 2, false, true, {}},
+      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true, {}},
+      {"query fails", true, true, E_NOTIMPL, 2, false, true, {"DwmGetWindowAttribute(odd, 14, 4)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
