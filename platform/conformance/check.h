@@ -147,5 +147,7 @@ void RunCallbackConformanceCases(void);
 // Process handles that tell whether the process runs, children of another
 // process (cache_cases.cpp).
 void RunCacheConformanceCases(void);
+// Threads that stop answering for a while (hung_cases.cpp).
+void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
