@@ -134,7 +134,8 @@ static void PaintMovedRows(HDC dc) {
 }
 
 void PaintRowNow(int row) {
-  if (!painted || !SwitcherWindow || !IsListedRow(row)) return;
+  // A row outside the run on screen is drawn when the run reaches it.
+  if (!painted || !SwitcherWindow || !IsListedRow(row) || !IsShownRow(row)) return;
   HDC dc = GetDC(SwitcherWindow);
   if (!dc) return;
   HFONT font = MakeMenuFont();

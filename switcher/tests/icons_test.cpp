@@ -146,4 +146,35 @@ TEST_F(Icons, WindowGoneBeforeItAnswered) {
   desk::Start();
 }
 
+// A list taller than the screen shows a run of its rows: answers for rows
+// outside the run draw nothing, those inside draw their row where it stands.
+TEST(IconsOfALongList, AnswersOutsideTheShownRunDrawNothing) {
+  desk::Start();
+  Settings.Preview.Enable = 0;
+  std::vector<HWND> windows;
+  std::vector<HICON> icons;
+  for (int i = 0; i < 30; i++) {
+    icons.push_back(sim::NewIcon("icon" + std::to_string(i)));
+    windows.push_back(sim::Window("App" + std::to_string(i)).Title("W" + std::to_string(i))
+                          .Name("W" + std::to_string(i)).Icons(nullptr, icons.back()).Add());
+  }
+  sim::SetForeground(windows[0]);
+  desk::Send(SWM_NEXT);
+  ASSERT_EQ(painted, 1);
+  ASSERT_EQ(firstShownRow, 0);
+  sim::ClearLog();
+  sim::Pump();
+  Calls drawn = sim::LogOf({"DrawIconEx"});
+  ASSERT_EQ(drawn.size(), 21u);  // the rows that fit 768 pixels
+  for (int row = 0; row < 21; row++) {
+    EXPECT_EQ(drawn[row], "DrawIconEx(clientDC, 3, " + std::to_string(row * 36 + 3) + ", icon" +
+                              std::to_string(row) + ", 32, 32, 0, 0, 3)");
+  }
+  // Every row has its icon, drawn or not.
+  for (int row = 0; row < 30; row++) EXPECT_EQ(TaskList[row].icon, icons[row]) << row;
+  desk::Send(SWM_CANCEL);
+  EXPECT_EQ(sim::LiveDCs(), 0);
+  desk::Stop();
+}
+
 }  // namespace
