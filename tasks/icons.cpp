@@ -170,16 +170,17 @@ HICON KnownTaskIcon(HWND window, DWORD thread, DWORD process) {
     slot = -1;
   }
   if (slot < 0) slot = NewSlot(window, thread, process);
-  HICON icon = slot >= 0 ? keptIcons[slot].icon : 0;
-  if (!icon) {
-    if (Settings.Icon.Size == 1) icon = ClassIcon(window, GCL_HICONSM);
-    if (!icon) icon = ClassIcon(window, GCL_HICON);
-  }
   if (slot >= 0) {
     KeptIcon* kept = &keptIcons[slot];
     kept->used = 1;
     if (Settings.Icon.Size == 1) Ask(kept, ASKED_SMALL);
     Ask(kept, ASKED_BIG);
+  }
+  // Asked first: a window of this thread has answered already.
+  HICON icon = slot >= 0 ? keptIcons[slot].icon : 0;
+  if (!icon) {
+    if (Settings.Icon.Size == 1) icon = ClassIcon(window, GCL_HICONSM);
+    if (!icon) icon = ClassIcon(window, GCL_HICON);
   }
   return icon;
 }

@@ -597,6 +597,15 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
   }
 }
 
+// A window of the building thread itself answers before the question
+// returns: its row has its own icon at once.
+TEST_F(TaskListTest, WindowOfTheBuildingThreadHasItsIconAtOnce) {
+  HICON own = sim::NewIcon("own");
+  sim::Window("Host").Name("host").Title("Host").Thread(sim::HostThread()).Icons(0, own).Add();
+  ASSERT_EQ(BuildTaskList(), 1);
+  EXPECT_EQ(TaskList[0].icon, own);
+}
+
 // A hung application with two dialogs: its root is asked once, without a
 // wait, and not again while that question is unanswered; its rows show the
 // class icon or the default one until it answers.
