@@ -12,6 +12,7 @@
 #include "platform/conformance/process_cases.cpp"
 #include "platform/conformance/callback_cases.cpp"
 #include "platform/conformance/cache_cases.cpp"
+#include "platform/conformance/titles_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"
 #include "platform/conformance/hung_cases.cpp"
 

@@ -116,9 +116,10 @@ TEST_F(TaskListTest, QualificationRules) {
     void (*shape)(sim::Window&);
     std::vector<std::string> calls;  // what the second pass asks of the window
   };
-  // Cheapest first: an invisible window costs one query.
+  // Cheapest first: an invisible window costs one query (none in a build,
+  // which has its style from the first pass).
   const std::vector<std::string> all = {"IsWindowVisible", "IsWindowEnabled", "GetWindowLongA",
-                                        "GetWindowRect", "GetWindowTextLengthA"};
+                                        "GetWindowRect", "GetWindowTextLengthW"};
   const Case cases[] = {
       {"hidden", [](sim::Window& w) { w.Hidden(); }, {all.begin(), all.begin() + 1}},
       {"disabled", [](sim::Window& w) { w.Disabled(); }, {all.begin(), all.begin() + 2}},
