@@ -13,6 +13,8 @@
 static DWORD silentThreads[MAX_TASKS];
 static int silentCount;
 
+HMONITOR taskMonitor;
+
 int IsSilentThread(DWORD thread) {
   for (int i = 0; i < silentCount && i < MAX_TASKS; i++) {
     if (silentThreads[i] == thread) return 1;
@@ -250,6 +252,9 @@ static int Qualifies(HWND window, const WindowFacts* known) {
   GetWindowRect(window, &rect);
   // In 64 bits: no rectangle the window system reports can overflow the test.
   if ((long long)rect.bottom - rect.top <= 0 || (long long)rect.right - rect.left <= 0) return 0;
+  // Windows counts a minimized window on the monitor of its restored
+  // position; a window on no monitor counts on the nearest.
+  if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return 0;
   if (WindowTitleLength(window) <= 0) return 0;
   if (IsCloaked(window)) return 0;
   return 1;

@@ -1147,6 +1147,7 @@ int RunConformanceCases(void) {
   RunProcessConformanceCases();
   RunCallbackConformanceCases();
   RunCacheConformanceCases();
+  RunMonitorConformanceCases();
   RunTitlesConformanceCases();
   RunHungConformanceCases();
   RunLibrariesConformanceCases();

@@ -147,6 +147,8 @@ void RunCallbackConformanceCases(void);
 // Process handles that tell whether the process runs, children of another
 // process (cache_cases.cpp).
 void RunCacheConformanceCases(void);
+// Monitors, the pointer and DPI awareness (monitor_cases.cpp).
+void RunMonitorConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).
 void RunTitlesConformanceCases(void);
 // Threads that stop answering for a while (hung_cases.cpp).
