@@ -1147,6 +1147,7 @@ int RunConformanceCases(void) {
   RunProcessConformanceCases();
   RunCallbackConformanceCases();
   RunCacheConformanceCases();
+  RunDwmConformanceCases();
   RunMonitorConformanceCases();
   RunTitlesConformanceCases();
   RunHungConformanceCases();

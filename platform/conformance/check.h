@@ -147,6 +147,9 @@ void RunCallbackConformanceCases(void);
 // Process handles that tell whether the process runs, children of another
 // process (cache_cases.cpp).
 void RunCacheConformanceCases(void);
+// The window manager's thumbnails, PW_RENDERFULLCONTENT and the system
+// version (dwm_cases.cpp).
+void RunDwmConformanceCases(void);
 // Monitors, the pointer and DPI awareness (monitor_cases.cpp).
 void RunMonitorConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).

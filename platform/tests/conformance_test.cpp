@@ -14,6 +14,7 @@
 #include "platform/conformance/process_cases.cpp"
 #include "platform/conformance/callback_cases.cpp"
 #include "platform/conformance/cache_cases.cpp"
+#include "platform/conformance/dwm_cases.cpp"
 #include "platform/conformance/monitor_cases.cpp"
 #include "platform/conformance/titles_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"
