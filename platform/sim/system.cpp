@@ -188,6 +188,7 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
 
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
+  if (sim::internal::CloseSyncHandle(handle)) return TRUE;
   if (sim::ProcessHandles().erase(handle)) {
     sim::HandleAccess().erase(handle);
     return TRUE;

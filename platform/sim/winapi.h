@@ -619,6 +619,33 @@ HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD s
 BOOL IsWow64Process(HANDLE process, PBOOL wow64);
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
 
+// ---- Threads and events (platform/sim/threads.cpp) ----
+
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED 0xFFFFFFFF
+#define STILL_ACTIVE 0x00000103L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_INVALID_THREAD_ID 1444L
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                    LPCSTR name);
+BOOL SetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+SHORT GetAsyncKeyState(int vk);
+
 // ---- Synthesized input (platform/sim/input.cpp) ----
 
 #define INPUT_MOUSE 0
