@@ -1,5 +1,6 @@
 // Keyboard and mouse hook procedures: HookState, which events become
-// switcher messages, which are swallowed and which pass on.
+// switcher messages, which are swallowed and which pass on. They run on the
+// hook thread (thread.cpp).
 #include "hooks/hooks.h"
 
 #include "host/host.h"
@@ -8,11 +9,39 @@
 
 int switchingActive;
 int shiftDown;
+int switchNumber;
+int abandonedSwitch;
 
 namespace {
 
 // Neither later hooks nor any window sees the event.
 const LRESULT SWALLOWED = 1;
+
+// One wheel notch.
+const int WHEEL_STEP = 120;
+
+// The wheel deltas of this switch not yet turned into a step, all of one
+// direction (hook thread only).
+int wheelTotal;
+
+void StartSwitch(void) {
+  switchNumber = switchNumber == 2147483647 ? 1 : switchNumber + 1;
+  wheelTotal = 0;
+  switchingActive = 1;
+}
+
+void EndSwitch(void) {
+  switchingActive = 0;
+  wheelTotal = 0;
+  EndLoneAltMask();
+}
+
+// The switcher found Alt up while this switch was still on, so its release
+// never came here (the secure desktop, a program running as administrator
+// in front, a key the system skipped the hook for): the switch is over.
+void EndAbandonedSwitch(void) {
+  if (switchingActive && abandonedSwitch == switchNumber) EndSwitch();
+}
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
 
@@ -43,11 +72,15 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
   DWORD vk = event->vkCode;
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
+  EndAbandonedSwitch();
 
   if (wParam == WM_SYSKEYDOWN) {
     if (vk == VK_TAB && altDown) {
+      // Named before the post, so that the switcher that handles it sees
+      // the switch on.
+      if (!switchingActive) StartSwitch();
       Post(shiftDown ? SWM_BACK : SWM_NEXT);
-      switchingActive = 1;
+      MaskLoneAlt();
       return SWALLOWED;
     }
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) shiftDown = 1;
@@ -56,8 +89,8 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
       shiftDown = 0;
     } else if (vk == VK_LMENU || vk == VK_RMENU) {
       // Every Alt release ends the switch; the key itself goes on.
+      EndSwitch();
       Post(SWM_COMMIT);
-      switchingActive = 0;
       return CallNextHookEx(keyboardHook, code, wParam, lParam);
     }
   }
@@ -69,16 +102,30 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
       return CallNextHookEx(keyboardHook, code, wParam, lParam);
     UINT message = SwitchKeyMessage((LONG)vk);
     if (message) Post(message);
+    MaskLoneAlt();
     return SWALLOWED;
   }
   return CallNextHookEx(keyboardHook, code, wParam, lParam);
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL)
+  if (code != HC_ACTION) return CallNextHookEx(mouseHook, code, wParam, lParam);
+  EndAbandonedSwitch();
+  if (!switchingActive || wParam != WM_MOUSEWHEEL)
     return CallNextHookEx(mouseHook, code, wParam, lParam);
-  // Toward the user (negative) is down the list; away, or no turn at all, up.
-  SHORT delta = (SHORT)HIWORD(((const MSLLHOOKSTRUCT*)lParam)->mouseData);
-  Post(delta < 0 ? SWM_NEXT : SWM_BACK);
+  // Toward the user (negative) is down the list, away up. High-resolution
+  // wheels and touchpads turn one notch in many small deltas: they add up,
+  // one step per notch, and a turn the other way starts again from there.
+  int delta = (SHORT)HIWORD(((const MSLLHOOKSTRUCT*)lParam)->mouseData);
+  if ((delta < 0 && wheelTotal > 0) || (delta > 0 && wheelTotal < 0)) wheelTotal = 0;
+  wheelTotal += delta;
+  while (wheelTotal <= -WHEEL_STEP) {
+    Post(SWM_NEXT);
+    wheelTotal += WHEEL_STEP;
+  }
+  while (wheelTotal >= WHEEL_STEP) {
+    Post(SWM_BACK);
+    wheelTotal -= WHEEL_STEP;
+  }
   return SWALLOWED;
 }

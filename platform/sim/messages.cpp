@@ -362,6 +362,11 @@ LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code) {
 
 int HooksTimedOut() { return W().hooksTimedOut; }
 
+DWORD HookOwner(HHOOK hook) {
+  state::Hook* h = FindHook(hook);
+  return h ? h->owner : 0;
+}
+
 LRESULT MouseEvent(UINT message, DWORD mouseData, int code) {
   MSLLHOOKSTRUCT event{{0, 0}, mouseData, 0, W().now, 0};
   return RunChain(WH_MOUSE_LL, 0, code, message, reinterpret_cast<LPARAM>(&event),

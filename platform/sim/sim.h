@@ -272,6 +272,7 @@ LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 // Low-level hook calls that were skipped because their thread did not take
 // them within the timeout.
 int HooksTimedOut();
+DWORD HookOwner(HHOOK hook);         // the thread that installed it; 0 for no hook
 
 // ---- Threads (threads.cpp) ---------------------------------------------------
 //
@@ -304,7 +305,8 @@ int HooksTimedOut();
 // thread handles (signaled once the start routine returned). When the object
 // is not signaled after the other threads ran, the wait times out: the clock
 // advances by the timeout; an INFINITE one counts an unbounded wait and fails.
-// CloseHandle closes either. Reset ends every such thread first: its
+// CloseHandle closes either. CreateThread logs its stack size, parameter and
+// flags. Reset ends every such thread first: its
 // GetMessageA returns WM_QUIT and its own code runs to the end.
 void SetBusy(DWORD thread, bool busy);
 void SetLowLevelHooksTimeout(DWORD milliseconds);

@@ -202,8 +202,7 @@ using sim::state::W;
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
                     LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                     LPDWORD threadId) {
-  LogCall("CreateThread", {Arg(static_cast<long long>(stackSize)),
-                           Arg(reinterpret_cast<void*>(start)), Arg(parameter), Arg(flags)});
+  LogCall("CreateThread", {Arg(static_cast<long long>(stackSize)), Arg(parameter), Arg(flags)});
   if (sim::S().failCreation || !start) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
