@@ -5,6 +5,7 @@
 // on a real thread of its own, but exactly one real thread runs at any time.
 // A thread runs until it waits (GetMessageA with nothing to retrieve) or
 // ends, and then hands on to the thread that woke it (see sim.h).
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -50,7 +51,7 @@ struct Event {
 struct Scheduler {
   std::mutex mutex;
   std::condition_variable turn;
-  int holder = 0;  // the runner whose turn it is
+  std::atomic<int> holder{0};  // the runner whose turn it is
   std::vector<std::unique_ptr<Runner>> runners;
   std::unordered_map<const void*, Event> events;
   bool failCreation = false;
@@ -67,16 +68,35 @@ Scheduler& S() {
 
 thread_local int self = 0;
 
+// Waits for the turn: a short spin first, since the turn mostly comes back
+// within microseconds, then asleep.
+void AwaitTurn(int me) {
+  for (int i = 0; i < 20000; ++i) {
+    if (S().holder.load(std::memory_order_acquire) == me) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (int i = 0; i < 200; ++i) {
+    if (S().holder.load() == me) return;
+    std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> lock(S().mutex);
+  S().turn.wait(lock, [me] { return S().holder.load() == me; });
+}
+
+void Hand(int to) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().holder.store(to);
+  S().turn.notify_all();
+}
+
 // Hands the turn to `to` and waits until it comes back.
 void Transfer(int to) {
   int me = self;
   DWORD saved = W().currentThread;
-  {
-    std::unique_lock<std::mutex> lock(S().mutex);
-    S().holder = to;
-    S().turn.notify_all();
-    S().turn.wait(lock, [me] { return S().holder == me; });
-  }
+  Hand(to);
+  AwaitTurn(me);
   W().currentThread = saved;
 }
 
@@ -99,16 +119,11 @@ Runner* RunnerOfHandle(HANDLE handle) {
 
 void Body(Runner* r) {
   self = r->index;
-  {
-    std::unique_lock<std::mutex> lock(S().mutex);
-    S().turn.wait(lock, [r] { return S().holder == r->index; });
-  }
+  AwaitTurn(r->index);
   W().currentThread = r->thread;
   if (!r->stop) r->exitCode = r->start(r->parameter);
   r->ended = true;
-  std::lock_guard<std::mutex> lock(S().mutex);
-  S().holder = r->returnTo;
-  S().turn.notify_all();
+  Hand(r->returnTo);
 }
 
 }  // namespace
