@@ -1,0 +1,257 @@
+// The hooks on a thread of their own, black-box through nuv.dll, with the
+// host's thread busy (it sleeps inside a message it handles): keys still
+// pass at once, the mask key still comes before Alt's release, and a
+// release made while the host is busy ends the switch once it is back.
+//
+// Wine 8 never sets LLKHF_ALTDOWN. For the switches below the test puts a
+// hook in front of the plug-in's (installed after them, so called first)
+// that sets the flag while Alt is held, as Windows reports it, and passes
+// the event on: the plug-in's hooks then see Alt+Tab as on Windows.
+#include "hooks/wine/desktop.h"
+
+namespace {
+
+const WORD PASSED_KEY = 0x7C;  // VK_F13: nothing uses it
+
+// A hook of the test on a thread of its own that does nothing but wait
+// for its messages.
+struct TestHook {
+  HANDLE thread;
+  DWORD id;
+  HANDLE ready;
+  HOOKPROC proc;
+  HHOOK hook;
+};
+
+DWORD WINAPI TestHookThread(LPVOID parameter) {
+  TestHook* t = (TestHook*)parameter;
+  MSG msg;
+  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
+  t->hook = SetWindowsHookExA(WH_KEYBOARD_LL, t->proc, GetModuleHandleA(NULL), 0);
+  SetEvent(t->ready);
+  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+  }
+  if (t->hook) UnhookWindowsHookEx(t->hook);
+  return 0;
+}
+
+int StartTestHook(TestHook* t, HOOKPROC proc) {
+  memset(t, 0, sizeof *t);
+  t->proc = proc;
+  t->ready = CreateEventA(NULL, FALSE, FALSE, NULL);
+  t->thread = CreateThread(NULL, 0, TestHookThread, t, 0, &t->id);
+  int started = t->thread && WaitForSingleObject(t->ready, 5000) == WAIT_OBJECT_0 && t->hook;
+  ok(started, "the test's hook thread did not start\n");
+  return started;
+}
+
+void StopTestHook(TestHook* t) {
+  if (t->thread) {
+    PostThreadMessageA(t->id, WM_QUIT, 0, 0);
+    ok(WaitForSingleObject(t->thread, 5000) == WAIT_OBJECT_0, "the test's hook thread did not end\n");
+    CloseHandle(t->thread);
+  }
+  if (t->ready) CloseHandle(t->ready);
+  memset(t, 0, sizeof *t);
+}
+
+// ---- The tail: a hook called after the plug-in's ---------------------------
+
+TestHook tail;
+LARGE_INTEGER frequency;
+volatile LONG tailSeen;      // PASSED_KEY presses seen
+LARGE_INTEGER tailSeenAt;    // when the last one was seen
+
+LRESULT CALLBACK TailHook(int code, WPARAM wParam, LPARAM lParam) {
+  const KBDLLHOOKSTRUCT* e = (const KBDLLHOOKSTRUCT*)lParam;
+  if (code == HC_ACTION && e->vkCode == PASSED_KEY && wParam == WM_KEYDOWN) {
+    QueryPerformanceCounter(&tailSeenAt);
+    InterlockedIncrement(&tailSeen);
+  }
+  return CallNextHookEx(tail.hook, code, wParam, lParam);
+}
+
+// Milliseconds from the injection of PASSED_KEY until the tail saw it; -1
+// when it did not within a second.
+double KeyLatency(void) {
+  LONG before = tailSeen;
+  LARGE_INTEGER start, now;
+  QueryPerformanceCounter(&start);
+  InjectKey(PASSED_KEY, 0);
+  for (;;) {
+    if (tailSeen != before) break;
+    QueryPerformanceCounter(&now);
+    if ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart > 1000) {
+      InjectKey(PASSED_KEY, 1);
+      return -1;
+    }
+    Sleep(0);
+  }
+  double ms = (tailSeenAt.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+  InjectKey(PASSED_KEY, 1);
+  return ms < 0 ? 0 : ms;
+}
+
+double Median(double* values, int n) {
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && values[j] < values[j - 1]; --j) {
+      double t = values[j];
+      values[j] = values[j - 1];
+      values[j - 1] = t;
+    }
+  return values[n / 2];
+}
+
+// Keys injected while the host's thread sleeps 2 s reach a hook after the
+// plug-in's within 50 ms, as they do while it is idle.
+void KeysPassWhileTheHostIsBusy(void) {
+  QueryPerformanceFrequency(&frequency);
+  // Installed before the plug-in's hooks, so called after them.
+  if (!StartTestHook(&tail, TailHook)) return;
+  PluginHost host;
+  memset(&host, 0, sizeof host);
+  if (StartPluginHost("nuv.dll", &host)) {
+    // Wine 8 was seen to lose the first event after a hook thread's start.
+    InjectKey(PASSED_KEY, 0);
+    InjectKey(PASSED_KEY, 1);
+    Sleep(50);
+
+    const int N = 15;
+    double idle[N], busy[N];
+    for (int i = 0; i < N; ++i) idle[i] = KeyLatency();
+    MakeHostBusy(&host, 2000);
+    DWORD busySince = GetTickCount();
+    double worst = 0;
+    int lost = 0;
+    for (int i = 0; i < N; ++i) {
+      busy[i] = KeyLatency();
+      if (busy[i] < 0) lost++;
+      if (busy[i] > worst) worst = busy[i];
+    }
+    DWORD spent = GetTickCount() - busySince;
+    ok(spent < 1500, "the keys took %lu ms, the host's work 2000 ms: they did not pass during it\n",
+       (unsigned long)spent);
+    ok(lost == 0 && worst <= 50, "with the host busy: %d keys lost, the slowest took %.1f ms\n",
+       lost, worst);
+    double idleMedian = Median(idle, N), busyMedian = Median(busy, N);
+    trace("key through the hooks: idle host %.3f ms, busy host %.3f ms (median of %d), "
+          "busy / idle %.2f\n",
+          idleMedian, busyMedian, N, idleMedian > 0 ? busyMedian / idleMedian : 0.0);
+    Sleep(2100 - (spent < 2100 ? spent : 2100));
+  }
+  StopPluginHost(&host);
+  StopTestHook(&tail);
+}
+
+// ---- The front: a hook called before the plug-in's -------------------------
+
+TestHook front;
+int frontAltHeld;
+
+int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU || vk == VK_MENU; }
+
+// Sets LLKHF_ALTDOWN as Windows does: on Alt's own press and on every key
+// while Alt is held, not on Alt's release.
+LRESULT CALLBACK AltDownHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code != HC_ACTION) return CallNextHookEx(front.hook, code, wParam, lParam);
+  KBDLLHOOKSTRUCT e = *(const KBDLLHOOKSTRUCT*)lParam;
+  int up = wParam == WM_KEYUP || wParam == WM_SYSKEYUP;
+  if (IsAltKey(e.vkCode)) frontAltHeld = !up;
+  if (frontAltHeld && !(IsAltKey(e.vkCode) && up)) e.flags |= LLKHF_ALTDOWN;
+  return CallNextHookEx(front.hook, code, wParam, (LPARAM)&e);
+}
+
+struct Switch {
+  MenuHelper one, two;
+  PluginHost host;
+  int ready;
+};
+
+// Helper one in front with helper two below it, the plug-in started and
+// the front hook installed after it.
+void StartSwitch(Switch* s, const char* oneTitle, const char* twoTitle) {
+  memset(s, 0, sizeof *s);
+  int started = StartMenuHelper(twoTitle, 400, "normal", &s->two);
+  started = StartMenuHelper(oneTitle, 40, "normal", &s->one) && started;
+  ok(started, "the helper windows did not appear\n");
+  if (!started || !StartPluginHost("nuv.dll", &s->host)) return;
+  if (!StartTestHook(&front, AltDownHook)) return;
+  ok(MakeForeground(s->one.window), "helper one did not take the foreground\n");
+  InjectKey(PASSED_KEY, 0);
+  InjectKey(PASSED_KEY, 1);
+  Sleep(50);
+  s->ready = GetForegroundWindow() == s->one.window;
+}
+
+void StopSwitch(Switch* s) {
+  StopTestHook(&front);
+  StopPluginHost(&s->host);
+  StopMenuHelper(&s->one);
+  StopMenuHelper(&s->two);
+}
+
+// A whole Alt+Tab hold while the host's thread is busy: its SWM_NEXT is
+// handled only after Alt's release, yet the program in front got the mask
+// key before the release and opened no menu; once the host is back, the
+// switch ends in helper two.
+void MaskKeyPrecedesTheReleaseWhileTheHostIsBusy(void) {
+  Switch s;
+  StartSwitch(&s, "NuvBusyMaskOne", "NuvBusyMaskTwo");
+  if (s.ready) {
+    LRESULT before = QueryMenuHelper(&s.one);
+    MakeHostBusy(&s.host, 1500);
+    DWORD busySince = GetTickCount();
+    InjectKey(VK_LMENU, 0);
+    InjectKey(VK_TAB, 0);
+    InjectKey(VK_TAB, 1);
+    InjectKey(VK_LMENU, 1);
+    ok(GetTickCount() - busySince < 1000 && !IsWindowVisible(s.host.switcher),
+       "the hold did not pass while the host was busy\n");
+    Sleep(400);
+    LRESULT after = QueryMenuHelper(&s.one);
+    ok(before >= 0 && after >= 0, "helper one did not answer\n");
+    int masks = MENU_HELPER_MASKS(after) - MENU_HELPER_MASKS(before);
+    int loops = MENU_HELPER_LOOPS(after) - MENU_HELPER_LOOPS(before);
+    int keyMenus = MENU_HELPER_KEYMENUS(after) - MENU_HELPER_KEYMENUS(before);
+    ok(masks == 1 && loops == 0 && keyMenus == 0,
+       "with the host busy: %d mask keys, %d menu loops, %d SC_KEYMENU, expected 1, 0, 0\n",
+       masks, loops, keyMenus);
+    ok(WaitForeground(s.two.window, 5000),
+       "foreground %p once the host was back, not helper two %p\n", GetForegroundWindow(),
+       s.two.window);
+    ok(WaitVisible(s.host.switcher, 0, 2000), "the list stayed on screen\n");
+  }
+  StopSwitch(&s);
+}
+
+// The list opened by Alt+Tab while the host is idle; Alt released while it
+// is busy: the list stays until the host is back, then the switch ends in
+// helper two.
+void AltReleaseWhileTheHostIsBusyEndsTheSwitch(void) {
+  Switch s;
+  StartSwitch(&s, "NuvBusyReleaseOne", "NuvBusyReleaseTwo");
+  if (s.ready) {
+    InjectKey(VK_LMENU, 0);
+    InjectKey(VK_TAB, 0);
+    InjectKey(VK_TAB, 1);
+    ok(WaitVisible(s.host.switcher, 1, 5000), "Alt+Tab did not open the list\n");
+    MakeHostBusy(&s.host, 1000);
+    InjectKey(VK_LMENU, 1);
+    Sleep(300);
+    ok(IsWindowVisible(s.host.switcher) && GetForegroundWindow() == s.one.window,
+       "the switch ended while the host was busy\n");
+    ok(WaitForeground(s.two.window, 5000),
+       "foreground %p once the host was back, not helper two %p\n", GetForegroundWindow(),
+       s.two.window);
+    ok(WaitVisible(s.host.switcher, 0, 2000), "the list stayed on screen\n");
+  }
+  StopSwitch(&s);
+}
+
+}  // namespace
+
+START_TEST(hookthread) {
+  KeysPassWhileTheHostIsBusy();
+  MaskKeyPrecedesTheReleaseWhileTheHostIsBusy();
+  AltReleaseWhileTheHostIsBusyEndsTheSwitch();
+}
