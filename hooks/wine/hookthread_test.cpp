@@ -3,57 +3,14 @@
 // pass at once, the mask key still comes before Alt's release, and a
 // release made while the host is busy ends the switch once it is back.
 //
-// Wine 8 never sets LLKHF_ALTDOWN. For the switches below the test puts a
-// hook in front of the plug-in's (installed after them, so called first)
-// that sets the flag while Alt is held, as Windows reports it, and passes
-// the event on: the plug-in's hooks then see Alt+Tab as on Windows.
+// The switches below go through the front hook (test_hooks.h), which makes
+// Wine report Alt as Windows does.
 #include "hooks/wine/desktop.h"
+#include "hooks/wine/test_hooks.h"
 
 namespace {
 
 const WORD PASSED_KEY = 0x7C;  // VK_F13: nothing uses it
-
-// A hook of the test on a thread of its own that does nothing but wait
-// for its messages.
-struct TestHook {
-  HANDLE thread;
-  DWORD id;
-  HANDLE ready;
-  HOOKPROC proc;
-  HHOOK hook;
-};
-
-DWORD WINAPI TestHookThread(LPVOID parameter) {
-  TestHook* t = (TestHook*)parameter;
-  MSG msg;
-  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-  t->hook = SetWindowsHookExA(WH_KEYBOARD_LL, t->proc, GetModuleHandleA(NULL), 0);
-  SetEvent(t->ready);
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-  }
-  if (t->hook) UnhookWindowsHookEx(t->hook);
-  return 0;
-}
-
-int StartTestHook(TestHook* t, HOOKPROC proc) {
-  memset(t, 0, sizeof *t);
-  t->proc = proc;
-  t->ready = CreateEventA(NULL, FALSE, FALSE, NULL);
-  t->thread = CreateThread(NULL, 0, TestHookThread, t, 0, &t->id);
-  int started = t->thread && WaitForSingleObject(t->ready, 5000) == WAIT_OBJECT_0 && t->hook;
-  ok(started, "the test's hook thread did not start\n");
-  return started;
-}
-
-void StopTestHook(TestHook* t) {
-  if (t->thread) {
-    PostThreadMessageA(t->id, WM_QUIT, 0, 0);
-    ok(WaitForSingleObject(t->thread, 5000) == WAIT_OBJECT_0, "the test's hook thread did not end\n");
-    CloseHandle(t->thread);
-  }
-  if (t->ready) CloseHandle(t->ready);
-  memset(t, 0, sizeof *t);
-}
 
 // ---- The tail: a hook called after the plug-in's ---------------------------
 
@@ -145,22 +102,6 @@ void KeysPassWhileTheHostIsBusy(void) {
 
 // ---- The front: a hook called before the plug-in's -------------------------
 
-TestHook front;
-int frontAltHeld;
-
-int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU || vk == VK_MENU; }
-
-// Sets LLKHF_ALTDOWN as Windows does: on Alt's own press and on every key
-// while Alt is held, not on Alt's release.
-LRESULT CALLBACK AltDownHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION) return CallNextHookEx(front.hook, code, wParam, lParam);
-  KBDLLHOOKSTRUCT e = *(const KBDLLHOOKSTRUCT*)lParam;
-  int up = wParam == WM_KEYUP || wParam == WM_SYSKEYUP;
-  if (IsAltKey(e.vkCode)) frontAltHeld = !up;
-  if (frontAltHeld && !(IsAltKey(e.vkCode) && up)) e.flags |= LLKHF_ALTDOWN;
-  return CallNextHookEx(front.hook, code, wParam, (LPARAM)&e);
-}
-
 struct Switch {
   MenuHelper one, two;
   PluginHost host;
@@ -175,7 +116,7 @@ void StartSwitch(Switch* s, const char* oneTitle, const char* twoTitle) {
   started = StartMenuHelper(oneTitle, 40, "normal", &s->one) && started;
   ok(started, "the helper windows did not appear\n");
   if (!started || !StartPluginHost("nuv.dll", &s->host)) return;
-  if (!StartTestHook(&front, AltDownHook)) return;
+  if (!StartFrontHook()) return;
   ok(MakeForeground(s->one.window), "helper one did not take the foreground\n");
   InjectKey(PASSED_KEY, 0);
   InjectKey(PASSED_KEY, 1);
@@ -184,7 +125,7 @@ void StartSwitch(Switch* s, const char* oneTitle, const char* twoTitle) {
 }
 
 void StopSwitch(Switch* s) {
-  StopTestHook(&front);
+  StopFrontHook();
   StopPluginHost(&s->host);
   StopMenuHelper(&s->one);
   StopMenuHelper(&s->two);
@@ -201,10 +142,12 @@ void MaskKeyPrecedesTheReleaseWhileTheHostIsBusy(void) {
     LRESULT before = QueryMenuHelper(&s.one);
     MakeHostBusy(&s.host, 1500);
     DWORD busySince = GetTickCount();
+    // Tab let go after Alt, so that a mask key coming after the release
+    // would leave a lone Alt (hooks_test.cpp).
     InjectKey(VK_LMENU, 0);
     InjectKey(VK_TAB, 0);
-    InjectKey(VK_TAB, 1);
     InjectKey(VK_LMENU, 1);
+    InjectKey(VK_TAB, 1);
     ok(GetTickCount() - busySince < 1000 && !IsWindowVisible(s.host.switcher),
        "the hold did not pass while the host was busy\n");
     Sleep(400);
