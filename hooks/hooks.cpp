@@ -36,11 +36,14 @@ void EndSwitch(void) {
   EndLoneAltMask();
 }
 
-// The switcher found Alt up while this switch was still on, so its release
-// never came here (the secure desktop, a program running as administrator
-// in front, a key the system skipped the hook for): the switch is over.
-void EndAbandonedSwitch(void) {
-  if (switchingActive && abandonedSwitch == switchNumber) EndSwitch();
+// The switcher found Alt up while this switch was on, so its release never
+// came here (the secure desktop, a program running as administrator in
+// front, a key the system skipped the hook for): the switch is over. Only
+// asked while switchingActive is set.
+int SwitchAbandoned(void) {
+  if (!abandonedSwitch || abandonedSwitch != switchNumber) return 0;
+  EndSwitch();
+  return 1;
 }
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
@@ -72,13 +75,12 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
   DWORD vk = event->vkCode;
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
-  EndAbandonedSwitch();
 
   if (wParam == WM_SYSKEYDOWN) {
     if (vk == VK_TAB && altDown) {
       // Named before the post, so that the switcher that handles it sees
       // the switch on.
-      if (!switchingActive) StartSwitch();
+      if (!switchingActive || SwitchAbandoned()) StartSwitch();
       Post(shiftDown ? SWM_BACK : SWM_NEXT);
       MaskLoneAlt();
       return SWALLOWED;
@@ -95,7 +97,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     }
   }
 
-  if (switchingActive && wParam == WM_SYSKEYDOWN && altDown) {
+  if (switchingActive && wParam == WM_SYSKEYDOWN && altDown && !SwitchAbandoned()) {
     // The switcher's own mask key goes on to the program in front, so that
     // it does not see a lone Alt (mask.cpp).
     if ((event->flags & LLKHF_INJECTED) && vk == MASK_KEY)
@@ -109,9 +111,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION) return CallNextHookEx(mouseHook, code, wParam, lParam);
-  EndAbandonedSwitch();
-  if (!switchingActive || wParam != WM_MOUSEWHEEL)
+  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL || SwitchAbandoned())
     return CallNextHookEx(mouseHook, code, wParam, lParam);
   // Toward the user (negative) is down the list, away up. High-resolution
   // wheels and touchpads turn one notch in many small deltas: they add up,
