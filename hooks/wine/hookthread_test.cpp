@@ -10,59 +10,9 @@
 
 namespace {
 
-const WORD PASSED_KEY = 0x7C;  // VK_F13: nothing uses it
-
-// ---- The tail: a hook called after the plug-in's ---------------------------
-
-TestHook tail;
-LARGE_INTEGER frequency;
-volatile LONG tailSeen;      // PASSED_KEY presses seen
-LARGE_INTEGER tailSeenAt;    // when the last one was seen
-
-LRESULT CALLBACK TailHook(int code, WPARAM wParam, LPARAM lParam) {
-  const KBDLLHOOKSTRUCT* e = (const KBDLLHOOKSTRUCT*)lParam;
-  if (code == HC_ACTION && e->vkCode == PASSED_KEY && wParam == WM_KEYDOWN) {
-    QueryPerformanceCounter(&tailSeenAt);
-    InterlockedIncrement(&tailSeen);
-  }
-  return CallNextHookEx(tail.hook, code, wParam, lParam);
-}
-
-// Milliseconds from the injection of PASSED_KEY until the tail saw it; -1
-// when it did not within a second.
-double KeyLatency(void) {
-  LONG before = tailSeen;
-  LARGE_INTEGER start, now;
-  QueryPerformanceCounter(&start);
-  InjectKey(PASSED_KEY, 0);
-  for (;;) {
-    if (tailSeen != before) break;
-    QueryPerformanceCounter(&now);
-    if ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart > 1000) {
-      InjectKey(PASSED_KEY, 1);
-      return -1;
-    }
-    Sleep(0);
-  }
-  double ms = (tailSeenAt.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
-  InjectKey(PASSED_KEY, 1);
-  return ms < 0 ? 0 : ms;
-}
-
-double Median(double* values, int n) {
-  for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && values[j] < values[j - 1]; --j) {
-      double t = values[j];
-      values[j] = values[j - 1];
-      values[j - 1] = t;
-    }
-  return values[n / 2];
-}
-
 // Keys injected while the host's thread sleeps 2 s reach a hook after the
 // plug-in's within 50 ms, as they do while it is idle.
 void KeysPassWhileTheHostIsBusy(void) {
-  QueryPerformanceFrequency(&frequency);
   // Installed before the plug-in's hooks, so called after them.
   if (!StartTestHook(&tail, TailHook)) return;
   PluginHost host;

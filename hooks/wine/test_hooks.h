@@ -47,6 +47,66 @@ static inline void StopTestHook(TestHook* t) {
   memset(t, 0, sizeof *t);
 }
 
+// One key pressed or released with SendInput.
+static inline void TestInjectKey(WORD vk, int up) {
+  INPUT input;
+  memset(&input, 0, sizeof input);
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// The tail: a hook installed before the plug-in's, so called after them,
+// that notes when PASSED_KEY presses reach it.
+static const WORD PASSED_KEY = 0x7C;  // VK_F13: nothing uses it
+static TestHook tail;
+static LARGE_INTEGER frequency;
+static volatile LONG tailSeen;      // PASSED_KEY presses seen
+static LARGE_INTEGER tailSeenAt;    // when the last one was seen
+
+static inline LRESULT CALLBACK TailHook(int code, WPARAM wParam, LPARAM lParam) {
+  const KBDLLHOOKSTRUCT* e = (const KBDLLHOOKSTRUCT*)lParam;
+  if (code == HC_ACTION && e->vkCode == PASSED_KEY && wParam == WM_KEYDOWN) {
+    QueryPerformanceCounter(&tailSeenAt);
+    InterlockedIncrement(&tailSeen);
+  }
+  return CallNextHookEx(tail.hook, code, wParam, lParam);
+}
+
+// Milliseconds from the injection of PASSED_KEY until the tail saw it; -1
+// when it did not within a second.
+static inline double KeyLatency(void) {
+  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+  LONG before = tailSeen;
+  LARGE_INTEGER start, now;
+  QueryPerformanceCounter(&start);
+  TestInjectKey(PASSED_KEY, 0);
+  for (;;) {
+    if (tailSeen != before) break;
+    QueryPerformanceCounter(&now);
+    if ((now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart > 1000) {
+      TestInjectKey(PASSED_KEY, 1);
+      return -1;
+    }
+    Sleep(0);
+  }
+  double ms = (tailSeenAt.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+  TestInjectKey(PASSED_KEY, 1);
+  return ms < 0 ? 0 : ms;
+}
+
+// The median of n values (sorts them).
+static inline double Median(double* values, int n) {
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && values[j] < values[j - 1]; --j) {
+      double t = values[j];
+      values[j] = values[j - 1];
+      values[j - 1] = t;
+    }
+  return values[n / 2];
+}
+
 // The front hook. Wine 8 never sets LLKHF_ALTDOWN; installed after the
 // plug-in's hooks (so called before them), this hook sets it as Windows
 // does, on Alt's own press and on every key while Alt is held, not on Alt's
