@@ -70,7 +70,10 @@ UINT SwitchKeyMessage(LONG vk) {
 }  // namespace
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION) return CallNextHookEx(keyboardHook, code, wParam, lParam);
+  // A plain key press (no Alt) changes nothing and always goes on: the most
+  // frequent event of all leaves at once.
+  if (code != HC_ACTION || wParam == WM_KEYDOWN)
+    return CallNextHookEx(keyboardHook, code, wParam, lParam);
 
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
   DWORD vk = event->vkCode;
