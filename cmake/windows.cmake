@@ -106,6 +106,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/window64.exe
   COMMENT "Building the 64-bit helper window64.exe")
 add_custom_target(window64 ALL DEPENDS ${CMAKE_BINARY_DIR}/window64.exe)
 
+# A dwmapi.dll of no use but its mark, which the system-folder test places
+# beside a host program; in a folder of its own, so no other program sees it.
+add_library(planted_dwmapi SHARED ${CMAKE_SOURCE_DIR}/host/wine/planted/dwmapi.cpp)
+set_target_properties(planted_dwmapi PROPERTIES PREFIX "" OUTPUT_NAME dwmapi SUFFIX ".dll"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/planted ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/planted)
+target_compile_options(planted_dwmapi PRIVATE ${NUV_WARNINGS})
+target_link_options(planted_dwmapi PRIVATE -static -Wl,--kill-at)
+
 # Wine programs: <dir>/wine/*_test.cpp are tests, <dir>/wine/*_helper.cpp
 # helper programs the tests start.
 set(NUV_WINE_TESTS)
@@ -131,7 +139,7 @@ function(nuv_wine_program source)
   target_link_options(${name} PRIVATE -static)
   target_link_libraries(${name} PRIVATE nuvlogic user32 gdi32 version kernel32)
   # A test may start nuv.dll, nuvhost.exe or any helper: build them first.
-  add_dependencies(${name} nuv nuv_nomask nuvhost dist window64)
+  add_dependencies(${name} nuv nuv_nomask nuvhost dist window64 planted_dwmapi)
   set(NUV_LAST_PROGRAM ${name} PARENT_SCOPE)
 endfunction()
 

@@ -17,28 +17,60 @@ extern HHOOK keyboardHook;
 extern HHOOK activationHook;
 extern HHOOK mouseHook;
 
+// The optional system functions (host/optional.cpp): each library from the
+// system folder, each pointer 0 where the system lacks the library or the
+// function, so every caller tests its pointer and falls back. Loaded at
+// start-up, cleared and freed at shut-down.
+enum {
+  LIBRARY_PSAPI,
+  LIBRARY_USER32,
+  LIBRARY_DWMAPI,
+  LIBRARY_KERNEL32,
+  LIBRARY_SHCORE,
+  LIBRARY_COUNT
+};
+
 extern HMODULE psapiModule;
 extern EnumProcessModulesProc psapiEnumProcessModules;
 extern GetModuleFileNameExAProc psapiGetModuleFileNameExA;
 
-// dwmapi, loaded at start-up where the system has it; without it no window
-// counts as cloaked.
+// USER32's title copy without the window's thread, and the DPI functions of
+// Windows 10 1607.
+extern HMODULE user32Module;
+extern InternalGetWindowTextProc internalGetWindowText;
+extern SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
+extern GetDpiForWindowProc user32GetDpiForWindow;
+extern SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
+extern GetSystemMetricsForDpiProc user32GetSystemMetricsForDpi;
+
+// dwmapi (Vista and later); without DwmGetWindowAttribute no window counts
+// as cloaked.
 extern HMODULE dwmapiModule;
 extern DwmGetWindowAttributeProc dwmGetWindowAttribute;
-// KERNEL32's IsWow64Process and QueryFullProcessImageNameA, 0 where the
-// system has none; looked up at start-up, forgotten at shut-down.
+extern DwmIsCompositionEnabledProc dwmIsCompositionEnabled;
+extern DwmRegisterThumbnailProc dwmRegisterThumbnail;
+extern DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
+extern DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
+extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+
+// KERNEL32's IsWow64Process (XP SP2) and QueryFullProcessImageNameA (Vista).
 extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
+// shcore (Windows 8.1 and later).
+extern HMODULE shcoreModule;
+extern GetDpiForMonitorProc shcoreGetDpiForMonitor;
+
+// Every library of the table, in the order of LIBRARY_*.
+void LoadOptionalFunctions(void);
+void UnloadOptionalFunctions(void);
+// One library of the table and its functions.
+void LoadOptionalLibrary(int library);
+void UnloadOptionalLibrary(int library);
+
 int StartPlugin(void);
 int StopPlugin(void);
-void LoadPsapi(void);
-void UnloadPsapi(void);
-void LoadDwmapi(void);
-void UnloadDwmapi(void);
-void LoadProcessQueries(void);
-void UnloadProcessQueries(void);
 
 // Reads the fixed part of a file's version resource; both halves are 0 when
 // the file has none or any step fails.

@@ -1,7 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, PSAPI, the title reader, dwmapi, the KERNEL32 process queries,
-// the hook thread with the keyboard and mouse hooks, and the
-// call-window-procedure hook.
+// the settings, the optional system functions, the hook thread with the
+// keyboard and mouse hooks, and the call-window-procedure hook.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -15,16 +14,6 @@ HWND PreviewWindow;
 HHOOK keyboardHook;
 HHOOK activationHook;
 HHOOK mouseHook;
-
-HMODULE psapiModule;
-EnumProcessModulesProc psapiEnumProcessModules;
-GetModuleFileNameExAProc psapiGetModuleFileNameExA;
-
-HMODULE dwmapiModule;
-DwmGetWindowAttributeProc dwmGetWindowAttribute;
-HMODULE kernelModule;
-IsWow64ProcessProc kernelIsWow64Process;
-QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 namespace {
 
@@ -55,58 +44,6 @@ int CentredOrigin(int screen, int size) {
 }
 
 }  // namespace
-
-void LoadPsapi(void) {
-  psapiModule = LoadLibraryA("PSAPI.DLL");
-  if (!psapiModule) return;
-  // Through void(*)(void): the one function type every other converts to
-  // without a cast-function-type complaint.
-  psapiEnumProcessModules = (EnumProcessModulesProc)(void (*)(void))GetProcAddress(
-      psapiModule, "EnumProcessModules");
-  psapiGetModuleFileNameExA = (GetModuleFileNameExAProc)(void (*)(void))GetProcAddress(
-      psapiModule, "GetModuleFileNameExA");
-}
-
-void UnloadPsapi(void) {
-  if (!psapiModule) return;
-  FreeLibrary(psapiModule);
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-}
-
-void LoadDwmapi(void) {
-  dwmapiModule = LoadLibraryA("dwmapi.dll");
-  if (!dwmapiModule) return;
-  dwmGetWindowAttribute = (DwmGetWindowAttributeProc)(void (*)(void))GetProcAddress(
-      dwmapiModule, "DwmGetWindowAttribute");
-}
-
-void UnloadDwmapi(void) {
-  if (!dwmapiModule) return;
-  FreeLibrary(dwmapiModule);
-  dwmapiModule = 0;
-  dwmGetWindowAttribute = 0;
-}
-
-// KERNEL32 is loaded in every process; the extra reference only keeps the
-// import table as it is (no GetModuleHandleA), and shut-down drops it.
-void LoadProcessQueries(void) {
-  kernelModule = LoadLibraryA("KERNEL32.DLL");
-  if (!kernelModule) return;
-  kernelIsWow64Process =
-      (IsWow64ProcessProc)(void (*)(void))GetProcAddress(kernelModule, "IsWow64Process");
-  kernelQueryFullProcessImageNameA = (QueryFullProcessImageNameAProc)(void (*)(void))GetProcAddress(
-      kernelModule, "QueryFullProcessImageNameA");
-}
-
-void UnloadProcessQueries(void) {
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  if (!kernelModule) return;
-  FreeLibrary(kernelModule);
-  kernelModule = 0;
-}
 
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
@@ -145,10 +82,7 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
-  LoadPsapi();
-  LoadTitleReader();
-  LoadDwmapi();
-  LoadProcessQueries();
+  LoadOptionalFunctions();
 
   // The keyboard and mouse hooks on a thread of their own, which also ends
   // any switch an earlier start left on. Without them the plug-in could do
@@ -162,10 +96,7 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
-  UnloadPsapi();
-  UnloadTitleReader();
-  UnloadDwmapi();
-  UnloadProcessQueries();
+  UnloadOptionalFunctions();
 
   // The keyboard and mouse hooks go with their thread.
   StopHookThread();

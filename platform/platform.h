@@ -7,27 +7,54 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <dwmapi.h>
 #else
 #include "platform/sim/winapi.h"
 #endif
 
-// The two PSAPI functions, reached through GetProcAddress at start-up.
+// The optional system functions, reached through GetProcAddress at start-up
+// (host/optional.cpp).
+// The two PSAPI functions.
 typedef BOOL(WINAPI* EnumProcessModulesProc)(HANDLE process, HMODULE* modules, DWORD size,
                                              LPDWORD needed);
 typedef DWORD(WINAPI* GetModuleFileNameExAProc)(HANDLE process, HMODULE module, LPSTR fileName,
                                                 DWORD size);
-// USER32's InternalGetWindowText, reached through GetProcAddress at start-up.
+// USER32's InternalGetWindowText.
 typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int maxCount);
-// dwmapi's DwmGetWindowAttribute, reached through GetProcAddress at start-up.
+// dwmapi's DwmGetWindowAttribute.
 typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
                                                   DWORD size);
 
-// The two KERNEL32 functions of later Windows versions, reached through
-// GetProcAddress at start-up so that the plug-in still loads without them.
+// The two KERNEL32 functions of later Windows versions.
 typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE process, PBOOL wow64);
 typedef BOOL(WINAPI* QueryFullProcessImageNameAProc)(HANDLE process, DWORD flags, LPSTR name,
                                                      PDWORD size);
 
+// dwmapi's thumbnails and composition state (Vista and later).
+typedef HRESULT(WINAPI* DwmIsCompositionEnabledProc)(BOOL* enabled);
+typedef HRESULT(WINAPI* DwmRegisterThumbnailProc)(HWND destination, HWND source,
+                                                 PHTHUMBNAIL thumbnail);
+typedef HRESULT(WINAPI* DwmUpdateThumbnailPropertiesProc)(HTHUMBNAIL thumbnail,
+                                                         const DWM_THUMBNAIL_PROPERTIES* properties);
+typedef HRESULT(WINAPI* DwmQueryThumbnailSourceSizeProc)(HTHUMBNAIL thumbnail, PSIZE size);
+typedef HRESULT(WINAPI* DwmUnregisterThumbnailProc)(HTHUMBNAIL thumbnail);
+
+// USER32's DPI functions of Windows 10 1607.
+typedef DPI_AWARENESS_CONTEXT(WINAPI* SetThreadDpiAwarenessContextProc)(
+    DPI_AWARENESS_CONTEXT context);
+typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
+typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
+                                                     UINT winIni, UINT dpi);
+typedef int(WINAPI* GetSystemMetricsForDpiProc)(int index, UINT dpi);
+
+// shcore's GetDpiForMonitor (Windows 8.1); dpiType is a MONITOR_DPI_TYPE
+// (0: MDT_EFFECTIVE_DPI).
+typedef HRESULT(WINAPI* GetDpiForMonitorProc)(HMONITOR monitor, int dpiType, UINT* dpiX,
+                                             UINT* dpiY);
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
 #ifndef PROCESS_QUERY_LIMITED_INFORMATION
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #endif

@@ -48,8 +48,6 @@ int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWOR
 // Titles (title.cpp), read without waiting on a thread that does not answer.
 // ReadWindowTitle fills buffer (size bytes, NUL-terminated, empty on failure)
 // and returns the number of characters; WindowTitleLength gives the length.
-// Start-up looks InternalGetWindowText up, shut-down forgets it.
+// InternalGetWindowText comes from the table of optional functions.
 int ReadWindowTitle(HWND window, char* buffer, int size);
 int WindowTitleLength(HWND window);
-void LoadTitleReader(void);
-void UnloadTitleReader(void);

@@ -8,14 +8,12 @@
 // keyboard. Such windows are read with InternalGetWindowText, which copies
 // the text from the window structure, or, where it is missing, asked with a
 // bounded wait.
+#include "host/host.h"
 #include "tasks/tasks.h"
 
 // Longest title read from the window structure, in UTF-16 units with the NUL;
 // a longer title is read as its first TITLE_UNITS - 1 units.
 #define TITLE_UNITS 1024
-
-static HMODULE user32Module;
-static InternalGetWindowTextProc internalGetWindowText;
 
 static WCHAR wideTitle[TITLE_UNITS];
 // Up to four bytes for a unit (a code page of several bytes a character).
@@ -25,23 +23,6 @@ static char ansiTitle[TITLE_UNITS * 4];
 // answers after the wait ended still writes there: module memory, never the
 // caller's stack.
 static char askedTitle[TITLE_UNITS * 4];
-
-// USER32 is loaded in every process with windows; the extra reference keeps
-// the import table as it is, and shut-down drops it.
-void LoadTitleReader(void) {
-  internalGetWindowText = 0;
-  user32Module = LoadLibraryA("USER32.DLL");
-  if (!user32Module) return;
-  internalGetWindowText = (InternalGetWindowTextProc)(void (*)(void))GetProcAddress(
-      user32Module, "InternalGetWindowText");
-}
-
-void UnloadTitleReader(void) {
-  internalGetWindowText = 0;
-  if (!user32Module) return;
-  FreeLibrary(user32Module);
-  user32Module = 0;
-}
 
 // The thread of a window of this process other than the calling thread; 0
 // for the calling thread's windows and other processes' windows.

@@ -118,7 +118,7 @@ class Wow64Activation : public ::testing::Test {
  protected:
   void SetUp() override { Fresh(true); }
   void TearDown() override {
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
     activationHook = nullptr;
   }
 
@@ -130,7 +130,7 @@ class Wow64Activation : public ::testing::Test {
     kernelModule = nullptr;
     kernelIsWow64Process = nullptr;
     kernelQueryFullProcessImageNameA = nullptr;
-    LoadProcessQueries();
+    LoadOptionalLibrary(LIBRARY_KERNEL32);
     activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, sim::PluginModule(), 0);
     ASSERT_NE(activationHook, nullptr);
   }
@@ -139,7 +139,7 @@ class Wow64Activation : public ::testing::Test {
 TEST_F(Wow64Activation, CallSequences) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
     Fresh(c.isWow64Export);
     DWORD fgProcess = 0;
     switch (c.foreground) {

@@ -29,7 +29,7 @@ static DWORD WINAPI HostThread(LPVOID) {
   MSG msg;
   PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
   initResult = initPlugin(dllPath, 1);
-  LoadProcessQueries();
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
   SetEvent(hostStarted);
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
     if (!msg.hwnd && msg.message == HOST_ACTIVATE) {
@@ -38,7 +38,7 @@ static DWORD WINAPI HostThread(LPVOID) {
       continue;
     }
     if (!msg.hwnd && msg.message == HOST_UNLOAD) {
-      UnloadProcessQueries();
+      UnloadOptionalLibrary(LIBRARY_KERNEL32);
       unloadPlugin();
       SetEvent(hostUnloaded);
       continue;

@@ -30,8 +30,9 @@ std::string Address(HOOKPROC proc) {
 const std::vector<std::string> LIFECYCLE_CALLS = {
     "LoadCursorA",     "GetSysColorBrush",  "RegisterClassA",  "UnregisterClassA",
     "GetSystemMetrics", "CreateWindowExA",  "DestroyWindow",   "GetModuleFileNameA",
-    "LoadLibraryA",    "GetProcAddress",    "FreeLibrary",     "SetWindowsHookExA",
-    "UnhookWindowsHookEx", "GetModuleHandleA", "CreateThread", "WaitForSingleObject"};
+    "LoadLibraryA",    "LoadLibraryExA",    "GetSystemDirectoryA", "GetProcAddress",
+    "FreeLibrary",     "SetWindowsHookExA", "UnhookWindowsHookEx", "GetModuleHandleA",
+    "CreateThread",    "WaitForSingleObject"};
 
 ATOM RegisterForeignClass(const char* name) {
   WNDCLASSA wc = {};
@@ -90,16 +91,27 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
       "GetModuleFileNameA(nuv.dll, 260)",
-      "LoadLibraryA(\"PSAPI.DLL\")",
+      // Each library from the system folder; shcore is missing here.
+      "LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
-      "LoadLibraryA(\"USER32.DLL\")",
+      "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
       "GetProcAddress(USER32.DLL, \"InternalGetWindowText\")",
-      "LoadLibraryA(\"dwmapi.dll\")",
+      "GetProcAddress(USER32.DLL, \"SetThreadDpiAwarenessContext\")",
+      "GetProcAddress(USER32.DLL, \"GetDpiForWindow\")",
+      "GetProcAddress(USER32.DLL, \"SystemParametersInfoForDpi\")",
+      "GetProcAddress(USER32.DLL, \"GetSystemMetricsForDpi\")",
+      "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)",
       "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
-      "LoadLibraryA(\"KERNEL32.DLL\")",
+      "GetProcAddress(dwmapi.dll, \"DwmIsCompositionEnabled\")",
+      "GetProcAddress(dwmapi.dll, \"DwmRegisterThumbnail\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUpdateThumbnailProperties\")",
+      "GetProcAddress(dwmapi.dll, \"DwmQueryThumbnailSourceSize\")",
+      "GetProcAddress(dwmapi.dll, \"DwmUnregisterThumbnail\")",
+      "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
+      "LoadLibraryExA(\"shcore.dll\", 0, 2048)",
       // The keyboard and mouse hooks on the hook thread; start-up goes on
       // once both are in.
       "CreateThread(0, 0, 0)",
@@ -130,7 +142,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       if (firstRead < 0) firstRead = i;
       lastRead = i;
     }
-    if (log[i].rfind("LoadLibraryA(", 0) == 0 && library < 0) library = i;
+    if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
   }
   EXPECT_EQ(reads, 16);
   EXPECT_LT(created, firstRead);
@@ -235,7 +247,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(TTBEvent_Init(nullptr, 0), 0);
 
   EXPECT_EQ(sim::LogOf({"RegisterClassA", "CreateWindowExA", "GetModuleFileNameA", "LoadLibraryA",
-                        "SetWindowsHookExA", "ShowWindow", "KillTimer"}),
+                        "LoadLibraryExA", "SetWindowsHookExA", "ShowWindow", "KillTimer"}),
             std::vector<std::string>{"RegisterClassA(\"NuvPV\")"});
   EXPECT_EQ(SwitcherWindow, switcher);
   EXPECT_EQ(PreviewWindow, preview);
@@ -384,7 +396,7 @@ TEST_F(StartupTest, ClassAlreadyRegisteredStopsTheStart) {
 
     EXPECT_EQ(sim::LogOf({"RegisterClassA"}), c.registrations);
     EXPECT_TRUE(sim::LogOf({"CreateWindowExA", "ShowWindow", "GetModuleFileNameA", "LoadLibraryA",
-                            "SetWindowsHookExA"})
+                            "LoadLibraryExA", "SetWindowsHookExA"})
                     .empty());
     EXPECT_EQ(SwitcherWindow, nullptr);
     EXPECT_EQ(Hooks(), 0);

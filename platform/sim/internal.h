@@ -77,6 +77,10 @@ LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code);
 // the module, or null when it is missing; FreeOtherLibrary is false for a
 // module that is not one of them; OtherExport sets the error when it fails.
 HMODULE LoadOtherLibrary(const char* name, bool* known);
+// A library by its bare name (system.cpp), or by a name that may carry the
+// system folder (libraries.cpp); both set ERROR_MOD_NOT_FOUND for any other.
+HMODULE LoadBareLibrary(const char* name);
+HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();

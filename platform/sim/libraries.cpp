@@ -1,6 +1,7 @@
 // Modules of the simulated desktop other than PSAPI and KERNEL32: USER32,
 // always loaded, with InternalGetWindowText present or missing; dwmapi.dll, present or
-// missing, with DwmGetWindowAttribute answering the cloaked attribute.
+// missing, with DwmGetWindowAttribute answering the cloaked attribute. And
+// the system folder every library is loaded from.
 #include <cstring>
 #include <strings.h>
 #include <unordered_map>
@@ -19,6 +20,7 @@ struct Libraries {
   bool dwmFunction = true;
   int dwmLoaded = 0;
   HRESULT dwmFailure = S_OK;  // what every DwmGetWindowAttribute returns, S_OK: none
+  bool searchFlags = true;    // LoadLibraryExA knows LOAD_LIBRARY_SEARCH_SYSTEM32
   std::unordered_map<const void*, DWORD> cloaked;
 };
 
@@ -45,6 +47,8 @@ bool IsModuleName(const char* name, const char* base) {
   return name[n] == 0 || strcasecmp(name + n, ".DLL") == 0;
 }
 
+const char SYSTEM_FOLDER[] = "C:\\windows\\system32";
+
 FARPROC NotFound() {
   SetLastError(127);  // ERROR_PROC_NOT_FOUND
   return nullptr;
@@ -58,6 +62,8 @@ void SetDwmapi(bool library, bool getWindowAttribute) {
   L().dwmLibrary = library;
   L().dwmFunction = getWindowAttribute;
 }
+
+void SetLibrarySearchFlags(bool supported) { L().searchFlags = supported; }
 
 void SetCloaked(HWND window, DWORD value) { L().cloaked[window] = value; }
 
@@ -108,6 +114,18 @@ FARPROC OtherExport(HMODULE module, const char* name) {
   return NotFound();
 }
 
+HMODULE LoadSystemLibrary(const char* name) {
+  if (!name || !std::strpbrk(name, "\\/:")) return LoadBareLibrary(name);
+  size_t folder = std::strlen(SYSTEM_FOLDER);
+  const char* base = name + folder + 1;
+  if (strncasecmp(name, SYSTEM_FOLDER, folder) != 0 || name[folder] != '\\' ||
+      std::strpbrk(base, "\\/:")) {
+    SetLastError(126);  // ERROR_MOD_NOT_FOUND
+    return nullptr;
+  }
+  return LoadBareLibrary(base);
+}
+
 int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded; }
 
 }  // namespace internal
@@ -135,4 +153,23 @@ HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD s
   DWORD cloaked = it == sim::L().cloaked.end() ? 0 : it->second;
   std::memcpy(value, &cloaked, sizeof cloaked);
   return S_OK;
+}
+
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
+  LogCall("LoadLibraryExA", {Str(name), Arg(file), Arg(flags)});
+  bool searchSystem = flags == LOAD_LIBRARY_SEARCH_SYSTEM32 && sim::L().searchFlags;
+  if (file || (flags != 0 && !searchSystem)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return sim::internal::LoadSystemLibrary(name);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  LogCall("GetSystemDirectoryA", {Arg(size)});
+  UINT length = static_cast<UINT>(std::strlen(sim::SYSTEM_FOLDER));
+  // Too small a buffer: the size it needs, with the NUL, and nothing written.
+  if (!buffer || size <= length) return length + 1;
+  std::memcpy(buffer, sim::SYSTEM_FOLDER, length + 1);
+  return length;
 }

@@ -42,6 +42,13 @@ void FailModuleFileName(bool fail);
 // LoadLibraryA("PSAPI.DLL") and its two exports.
 void SetPsapi(bool library, bool enumProcessModules = true, bool getModuleFileNameEx = true);
 int LoadedLibraries();               // LoadLibraryA calls not yet matched by FreeLibrary
+// Every library lives in the system folder "C:\\windows\\system32"
+// (GetSystemDirectoryA); LoadLibraryA and LoadLibraryExA take its bare name
+// or its full path there, and any other folder has none (ERROR_MOD_NOT_FOUND).
+// LoadLibraryExA accepts the flags 0 and LOAD_LIBRARY_SEARCH_SYSTEM32 and no
+// file handle; SetLibrarySearchFlags(false) makes it refuse the flag with
+// ERROR_INVALID_PARAMETER, as Windows before KB2533623 does.
+void SetLibrarySearchFlags(bool supported);
 // USER32 (GetModuleHandleA, or LoadLibraryA, which LoadedLibraries counts)
 // exports InternalGetWindowText, unless this says
 // it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and

@@ -197,8 +197,7 @@ BOOL CloseHandle(HANDLE handle) {
   return FALSE;
 }
 
-HMODULE LoadLibraryA(LPCSTR name) {
-  LogCall("LoadLibraryA", {Str(name)});
+HMODULE sim::internal::LoadBareLibrary(const char* name) {
   HMODULE kernel = nullptr;
   if (sim::internal::LoadKernel(name, &kernel)) return kernel;
   bool known = false;
@@ -212,6 +211,11 @@ HMODULE LoadLibraryA(LPCSTR name) {
   }
   ++sim::P().loaded;
   return sim::P().module;
+}
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  LogCall("LoadLibraryA", {Str(name)});
+  return sim::internal::LoadSystemLibrary(name);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

@@ -612,6 +612,33 @@ typedef void* PVOID;
 #define E_HANDLE ((HRESULT)0x80070006L)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
+
+// The types of the optional functions that the simulated desktop does not
+// export (dwmapi's thumbnails, USER32's DPI functions, shcore): GetProcAddress
+// reports them missing, as on a system before them.
+typedef struct tagSIZE {
+  LONG cx;
+  LONG cy;
+} SIZE, *PSIZE, *LPSIZE;
+typedef HANDLE HTHUMBNAIL;
+typedef HTHUMBNAIL* PHTHUMBNAIL;
+typedef struct _DWM_THUMBNAIL_PROPERTIES {
+  DWORD dwFlags;
+  RECT rcDestination;
+  RECT rcSource;
+  BYTE opacity;
+  BOOL fVisible;
+  BOOL fSourceClientAreaOnly;
+} DWM_THUMBNAIL_PROPERTIES, *PDWM_THUMBNAIL_PROPERTIES;
+DECLARE_HANDLE(DPI_AWARENESS_CONTEXT);
+DECLARE_HANDLE(HMONITOR);
+
+// Loading from the system folder: LoadLibraryExA models the flags 0 and
+// LOAD_LIBRARY_SEARCH_SYSTEM32; LoadLibraryA and LoadLibraryExA take a bare
+// name or a full path in the system folder "C:\windows\system32".
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 // KERNEL32 functions of Windows XP SP2 and Vista, reached only through
 // GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared
 // here so that the simulated desktop can hand out their addresses. Both take

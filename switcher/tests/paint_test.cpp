@@ -234,7 +234,7 @@ TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
     desk::Stop();
     desk::Start();
     sim::SetInternalGetWindowText(internal != 0);
-    LoadTitleReader();  // as start-up does
+    LoadOptionalLibrary(LIBRARY_USER32);  // as start-up does
     Settings.Preview.Enable = 0;
     HWND front = sim::Window("Alpha").Title("A").Name("A").Add();
     HWND plugin = sim::Window("Plugin").Title("Clock").Name("plugin")

@@ -23,10 +23,10 @@ void MakeDesktop(int windows, bool sixtyFour) {
   ClearAllTables();
   Settings.Icon.Size = 2;
   sim::SetWow64(true);
-  UnloadPsapi();
-  UnloadProcessQueries();
-  LoadPsapi();
-  LoadProcessQueries();
+  UnloadOptionalLibrary(LIBRARY_PSAPI);
+  UnloadOptionalLibrary(LIBRARY_KERNEL32);
+  LoadOptionalLibrary(LIBRARY_PSAPI);
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
   HICON icon = sim::NewIcon("icon");
   const char* one = "C:\\Program Files\\One\\one.exe";
   const char* two = "C:\\Program Files\\Two\\two.exe";
@@ -73,8 +73,8 @@ void BM_BuildTaskListOf64BitPrograms(benchmark::State& state) {
   double perIteration = state.iterations() ? total / (double)state.iterations() : 0;
   state.counters["floor_us"] = floor * 1e6;
   state.counters["ratio"] = floor > 0 ? perIteration / floor : 0;
-  UnloadPsapi();
-  UnloadProcessQueries();
+  UnloadOptionalLibrary(LIBRARY_PSAPI);
+  UnloadOptionalLibrary(LIBRARY_KERNEL32);
 }
 BENCHMARK(BM_BuildTaskListOf64BitPrograms)->Arg(10)->Arg(1000);
 

@@ -26,7 +26,7 @@ void MakeDesktop(int windows, bool ownProcesses = false) {
   ClearAllTables();
   Settings.Icon.Size = 2;
   sim::SetPsapi(true);
-  LoadPsapi();
+  LoadOptionalLibrary(LIBRARY_PSAPI);
   HICON icon = sim::NewIcon("icon");
   DWORD one = sim::AddProcess("C:\\Program Files\\One\\one.exe");
   DWORD two = sim::AddProcess("C:\\Program Files\\Two\\two.exe");

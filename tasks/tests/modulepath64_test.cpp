@@ -22,8 +22,8 @@ class ModulePath64 : public ::testing::Test {
  protected:
   void SetUp() override { Fresh(true); }
   void TearDown() override {
-    UnloadPsapi();
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
@@ -39,8 +39,8 @@ class ModulePath64 : public ::testing::Test {
     kernelModule = 0;
     kernelIsWow64Process = 0;
     kernelQueryFullProcessImageNameA = 0;
-    LoadPsapi();
-    LoadProcessQueries();
+    LoadOptionalLibrary(LIBRARY_PSAPI);
+    LoadOptionalLibrary(LIBRARY_KERNEL32);
   }
   static std::vector<HWND> Listed() {
     std::vector<HWND> out;

@@ -25,11 +25,11 @@ void FreshPsapi() {
   psapiModule = 0;
   psapiEnumProcessModules = 0;
   psapiGetModuleFileNameExA = 0;
-  LoadPsapi();
+  LoadOptionalLibrary(LIBRARY_PSAPI);
   kernelModule = 0;
   kernelIsWow64Process = 0;
   kernelQueryFullProcessImageNameA = 0;
-  LoadProcessQueries();
+  LoadOptionalLibrary(LIBRARY_KERNEL32);
 }
 
 std::vector<HWND> Listed() {
@@ -83,8 +83,8 @@ class TaskListTest : public ::testing::Test {
     FreshPsapi();
   }
   void TearDown() override {
-    UnloadPsapi();
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 };
@@ -178,7 +178,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     FreshPsapi();
     sim::SetDwmapi(c.library, c.function);
     int libraries = sim::LoadedLibraries();
-    LoadDwmapi();
+    LoadOptionalLibrary(LIBRARY_DWMAPI);
     HWND above = sim::Window("App").Name("above").Title("Above").Add();
     sim::Window shape("App");
     shape.Name("odd").Title("Odd");
@@ -202,7 +202,7 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
       if (CallArgs(line)[0] == "odd") calls.push_back(line);
     }
     EXPECT_EQ(calls, c.calls);
-    UnloadDwmapi();
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
     EXPECT_EQ(sim::LoadedLibraries(), libraries);
   }
 }
@@ -440,8 +440,8 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     EXPECT_STREQ(TaskList[0].modulePath, viewer && c.openable ? "C:\\Apps\\Viewer.exe" : "");
     EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
-    UnloadPsapi();
-    UnloadProcessQueries();
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
   }
 }
 

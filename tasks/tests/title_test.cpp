@@ -39,7 +39,7 @@ class TitleTest : public ::testing::Test {
     Settings.Icon.Size = 2;
   }
   void TearDown() override {
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 
@@ -85,7 +85,7 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     SCOPED_TRACE(c.what);
     SetUp();
     sim::SetInternalGetWindowText(c.reader);
-    LoadTitleReader();
+    LoadOptionalLibrary(LIBRARY_USER32);
     HWND window = Make(c.owner, c.hung);
     DWORD start = sim::Now();
     sim::ClearLog();
@@ -113,14 +113,14 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     // The length takes the same way.
     EXPECT_EQ(WindowTitleLength(window), length);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 
 // A thread that did not answer is not asked again until the next build.
 TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
   sim::SetInternalGetWindowText(false);
-  LoadTitleReader();
+  LoadOptionalLibrary(LIBRARY_USER32);
   DWORD thread = sim::AddThread(sim::HostProcess());
   HWND first = sim::Window("Panel").Name("first").Title("First").Thread(thread).Hung().Add();
   HWND second = sim::Window("Panel").Name("second").Title("Second").Thread(thread).Hung().Add();
@@ -149,7 +149,7 @@ TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
 
 // Copied titles are converted to the ANSI code page and cut to the buffer.
 TEST_F(TitleTest, CopiedTitleIsConvertedAndCutToTheBuffer) {
-  LoadTitleReader();
+  LoadOptionalLibrary(LIBRARY_USER32);
   DWORD thread = sim::AddThread(sim::HostProcess());
   HWND window = sim::Window("Panel").Title("Caf\xE9 cr\xE8me").Thread(thread).Add();
   char buffer[64];
@@ -177,7 +177,7 @@ TEST_F(TitleTest, BuildWithAHungThreadOfTheHostsProcessStaysBounded) {
     SCOPED_TRACE(reader ? "InternalGetWindowText" : "asked");
     SetUp();
     sim::SetInternalGetWindowText(reader != 0);
-    LoadTitleReader();
+    LoadOptionalLibrary(LIBRARY_USER32);
     DWORD thread = sim::AddThread(sim::HostProcess());
     HWND plugin = sim::Window("Panel").Name("plugin").Title("Clock").Thread(thread).Hung().Add();
     HWND other = sim::Window("App").Name("other").Title("Editor").Add();
@@ -196,7 +196,7 @@ TEST_F(TitleTest, BuildWithAHungThreadOfTheHostsProcessStaysBounded) {
       ASSERT_EQ(count, 1);
       EXPECT_EQ(TaskList[0].window, other);
     }
-    UnloadTitleReader();
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 

@@ -75,8 +75,8 @@ START_TEST(modulepath64) {
   ok(started, "the 64-bit programs did not show their windows\n");
 
   if (started) {
-    LoadPsapi();
-    LoadProcessQueries();
+    LoadOptionalLibrary(LIBRARY_PSAPI);
+    LoadOptionalLibrary(LIBRARY_KERNEL32);
     ok(kernelQueryFullProcessImageNameA != NULL, "no QueryFullProcessImageNameA\n");
 
     // Each window's path is its own program's executable.
@@ -106,8 +106,8 @@ START_TEST(modulepath64) {
       selection = newIndex;
       ToggleGrouping(0, &newIndex);
     }
-    UnloadProcessQueries();
-    UnloadPsapi();
+    UnloadOptionalLibrary(LIBRARY_KERNEL32);
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
   }
 
   for (int p = 0; p < 2; p++) {

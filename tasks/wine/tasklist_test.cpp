@@ -350,13 +350,13 @@ START_TEST(tasklist) {
     SetWindowPos(helpers[1].windows[PLAIN], HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Settings.Icon.Size = 2;
-    LoadPsapi();
+    LoadOptionalLibrary(LIBRARY_PSAPI);
     ok(psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA, "PSAPI not loaded\n");
-    LoadTitleReader();
+    LoadOptionalLibrary(LIBRARY_USER32);
     // dwmapi exists under Wine 8, but it does not answer the cloaked
     // attribute: every window stays listed by the rules, as the checks below
     // show with the cloaked test in place.
-    LoadDwmapi();
+    LoadOptionalLibrary(LIBRARY_DWMAPI);
     ok(dwmapiModule && dwmGetWindowAttribute, "dwmapi not loaded\n");
     if (dwmGetWindowAttribute) {
       DWORD cloaked = 0;
@@ -385,9 +385,9 @@ START_TEST(tasklist) {
     CheckIcons();
     CheckGrouping(count);
     CheckStuckThread();
-    UnloadDwmapi();
-    UnloadTitleReader();
-    UnloadPsapi();
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
+    UnloadOptionalLibrary(LIBRARY_USER32);
+    UnloadOptionalLibrary(LIBRARY_PSAPI);
   }
 
   for (int h = 0; h < 2; h++) StopHelper(&helpers[h]);
