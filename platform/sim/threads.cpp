@@ -315,7 +315,11 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   LogCall("PostThreadMessageA", {Arg(threadId), Arg(message), Arg(wParam), Arg(lParam)});
-  if (!W().threads.count(threadId)) {
+  // A thread that does not exist, or one of ours that has ended.
+  bool ended = false;
+  for (auto& r : sim::S().runners)
+    if (r->thread == threadId && r->ended) ended = true;
+  if (!W().threads.count(threadId) || ended) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
