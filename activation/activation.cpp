@@ -152,6 +152,12 @@ static void ActivateOverConsole(HWND target) {
 // ActivationHookProc. The wait is bounded so that a foreground program that
 // does not answer cannot hold the host's thread, and with it the switcher
 // and the low-level hooks.
+// The request attaches the target's input to the foreground thread and
+// activates the target there, which waits for the target's thread without a
+// limit: a target that does not answer would freeze the program in front,
+// and take the foreground whenever it recovered. Such a target gets no
+// request; the host's thread brings it forward itself, sharing input only
+// with a foreground thread that answers.
 // A request that was answered while the foreground stayed where it was was
 // not carried out: the foreground thread runs no hook (a process the hook
 // cannot enter) or the hook's attach failed. The host's thread then brings
@@ -159,6 +165,10 @@ static void ActivateOverConsole(HWND target) {
 // restore, which may still be on its way, so it is left to that.
 static void SendActivationRequest(HWND target) {
   HWND foreground = GetForegroundWindow();
+  if (!TargetAnswers(target)) {
+    ForegroundFromOwnThread(target, TargetAnswers(foreground));
+    return;
+  }
   BOOL minimized = IsIconic(target);
   DWORD_PTR result = 0;
   SetLastError(0);

@@ -255,11 +255,12 @@ TEST_F(Activation, OnlyTheExactConsoleClassNameIsAConsole) {
       EXPECT_EQ(sent[0], "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)");
       EXPECT_EQ(sent[1].rfind("AttachThreadInput(", 0), 0u) << sent[1];
     } else {
-      // Request path: the foreground window is asked, and only the hook in
-      // its thread attaches, the target's thread to its own.
+      // Request path: the target is probed, the foreground window is asked,
+      // and only the hook in its thread attaches, the target's thread to its own.
       Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr),
                   GetWindowThreadProcessId(target, nullptr), target};
-      const Calls expected = {"SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+      const Calls expected = {"SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+                              "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
                               "AttachThreadInput({target}, {fg}, 1)",
                               "AttachThreadInput({target}, {fg}, 0)"};
       EXPECT_EQ(sent, Fill(expected, roles));
@@ -288,7 +289,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
@@ -301,7 +302,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        true,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "SetForegroundWindow(target)"}},
@@ -311,7 +312,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)"}},
       // Request, attach refused in the hook: the request changed nothing, so
@@ -321,7 +322,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "GetWindowThreadProcessId(fg)",
@@ -332,7 +333,7 @@ TEST_F(Activation, RequestIsCarriedOutByTheForegroundThread) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)",
         "AttachThreadInput({target}, {fg}, 1)", "SetActiveWindow(target)",
         "SystemParametersInfoA(8192, 0, &, 0)", "SystemParametersInfoA(8193, 0, 0, 0)",
@@ -485,7 +486,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "SetForegroundWindow(target)"}},
       // Fallback after a timeout, target minimized: restored without waiting.
@@ -494,7 +495,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        true,
        false,
        false,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "ShowWindowAsync(target, 9)", "SetForegroundWindow(target)"}},
       // Fallback after a refusal: the host's thread attaches to the foreground thread itself.
@@ -503,7 +504,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
@@ -514,7 +515,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        false,
        true,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)",
         "SetForegroundWindow(target)"},
@@ -525,7 +526,7 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
        false,
        true,
        false,
-       {"GetClassNameA(fg, 1024)", "IsIconic(target)",
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)", "IsIconic(target)",
         "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)",
         "IsIconic(target)", "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
         "SetForegroundWindow(target)"}},
@@ -562,6 +563,105 @@ TEST_F(Activation, UnansweredRequestFallsBackWithinTheTimeout) {
                                                       : std::vector<int>{});
     sim::PumpThread(GetWindowThreadProcessId(t, nullptr));
     EXPECT_FALSE(IsIconic(t));
+  }
+}
+
+// ---- A target that never answers ---------------------------------------------
+
+// A request would make the foreground thread attach to the target's thread and
+// activate it there, waiting on it without a limit: the program in front would
+// freeze, and the target would take the foreground whenever it answered again.
+// A target that does not answer the probe gets no request; the host's thread
+// brings it forward, sharing input only with a foreground thread that answers.
+TEST_F(Activation, TargetThatDoesNotAnswerGetsNoRequest) {
+  const struct {
+    const char* name;
+    DWORD hangMs;        // 0: the target never answers again
+    bool minimized;
+    bool foregroundHung;
+    bool activated;
+    Calls expected;
+  } cases[] = {
+      {"hung target",
+       0,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "SendMessageTimeoutA(fg, 0, 0, 1, 2, 100)", "IsIconic(target)",
+        "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
+      // Minimized: the restore is posted for when its thread answers.
+      {"hung minimized target",
+       0,
+       true,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "SendMessageTimeoutA(fg, 0, 0, 1, 2, 100)", "IsIconic(target)",
+        "ShowWindowAsync(target, 9)", "GetWindowThreadProcessId(fg)",
+        "AttachThreadInput({host}, {fg}, 1)", "SetForegroundWindow(target)",
+        "AttachThreadInput({host}, {fg}, 0)"}},
+      // Both hung: no shared input with either; the foreground lock refuses.
+      {"hung target behind a hung foreground window",
+       0,
+       false,
+       true,
+       false,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "SendMessageTimeoutA(fg, 0, 0, 1, 2, 100)", "IsIconic(target)",
+        "SetForegroundWindow(target)"}},
+      // A target that answers again after 8 s: nothing waits for it, and the
+      // switch does not happen late.
+      {"target busy for 8 s",
+       8000,
+       false,
+       false,
+       true,
+       {"GetClassNameA(fg, 1024)", "SendMessageTimeoutA(target, 0, 0, 1, 2, 100)",
+        "SendMessageTimeoutA(fg, 0, 0, 1, 2, 100)", "IsIconic(target)",
+        "GetWindowThreadProcessId(fg)", "AttachThreadInput({host}, {fg}, 1)",
+        "SetForegroundWindow(target)", "AttachThreadInput({host}, {fg}, 0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    InstallHook();
+    HWND fg = sim::Window("Chrome_WidgetWin_1").Name("fg").Add();
+    sim::Window target = sim::Window("Notepad").Name("target");
+    if (c.minimized) target.Minimized();
+    HWND t = target.Add();
+    HWND later = sim::Window("Explorer").Name("later").Add();
+    if (c.hangMs) {
+      sim::HangFor(t, c.hangMs);
+    } else {
+      sim::SetHung(t, true);
+    }
+    sim::SetHung(fg, c.foregroundHung);
+    sim::SetForeground(fg);
+    sim::SetForegroundLockTimeout(12345);
+    Roles roles{sim::HostThread(), GetWindowThreadProcessId(fg, nullptr),
+                GetWindowThreadProcessId(t, nullptr), t};
+    DWORD started = sim::Now();
+    sim::ClearLog();
+
+    ActivateWindow(t);
+
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+    EXPECT_LE(sim::Now() - started, (DWORD)(2 * TARGET_PROBE_TIMEOUT_MS));
+    EXPECT_EQ(sim::LogOf(kActs), Fill(c.expected, roles));
+    EXPECT_EQ(GetForegroundWindow(), c.activated ? t : fg);
+    EXPECT_FALSE(sim::Attached(roles.target, roles.foreground));
+    EXPECT_FALSE(sim::Attached(roles.host, roles.foreground));
+    EXPECT_EQ(sim::ForegroundLockTimeout(), 12345u);
+
+    // The user moves on; the target answering again changes nothing.
+    sim::SetForeground(later);
+    sim::Advance(c.hangMs);
+    sim::PumpThread(roles.target);
+    sim::PumpThread(roles.foreground);
+    EXPECT_EQ(GetForegroundWindow(), later);
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
   }
 }
 

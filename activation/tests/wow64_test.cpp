@@ -56,7 +56,8 @@ std::string Fill(std::string line, DWORD host, DWORD fg, DWORD target, DWORD fgP
 #define FG_CHECK(exe)                                                                \
   "GetWindowThreadProcessId(fg)", "OpenProcess(4096, 0, {fgProcess})",               \
       "IsWow64Process(process:" exe ")", "CloseHandle(process:" exe ")"
-#define REQUEST "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"
+#define REQUEST \
+  PROBE("target"), "IsIconic(target)", "SendMessageTimeoutA(fg, 0, {targetWindow}, 0, 2, 200)"
 // ForceForeground in the foreground thread, target of another thread.
 #define HOOK_CARRIES_OUT                                                             \
   "IsIconic(target)", "GetWindowThreadProcessId(fg)", "GetWindowThreadProcessId(target)", \

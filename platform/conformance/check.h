@@ -141,6 +141,8 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// Threads that stop answering for a while (hung_cases.cpp).
+void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
 // Low-level hooks on threads of their own, SendInput, the key state

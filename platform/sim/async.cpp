@@ -32,7 +32,7 @@ void CarryOutShowCommands(DWORD thread) {
   std::vector<ShowCommand>& queued = Queued();
   for (size_t i = 0; i < queued.size();) {
     Win* w = Find(queued[i].window);
-    if (queued[i].thread == thread && w && w->hung) {
+    if (queued[i].thread == thread && w && NotAnswering(*w)) {
       ++i;  // its thread does not answer: the command waits
       continue;
     }

@@ -508,11 +508,9 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
 BOOL PrintWindow(HWND window, HDC dc, UINT flags) {
   sim::Dc* state = sim::Draw("PrintWindow", dc, {Arg(window), Arg(dc), Arg((long long)flags)});
   if (!state || !sim::internal::WindowExists(window)) return FALSE;
-  if (sim::internal::IsHung(window)) {
-    // The window's thread never answers WM_PRINT: a real call would not return.
-    sim::internal::CountUnboundedWait();
-    return FALSE;
-  }
+  // WM_PRINT waits for the window's thread without a bound: a real call to a
+  // thread that never answers would not return.
+  if (!sim::internal::WaitForWindowThread(window)) return FALSE;
   sim::internal::SendPrint(window, dc, flags);
   return state->bitmap != nullptr;
 }

@@ -44,8 +44,11 @@ void SendPrint(HWND window, HDC dc, UINT printWindowFlags);
 bool WindowRect(HWND window, RECT* rect);   // false when the window does not exist
 bool IsInvalid(HWND window);                // has an update region
 void Validate(HWND window);                 // BeginPaint/EndPaint empty it
-bool IsHung(HWND window);
+bool IsHung(HWND window);                   // does not answer now
 void CountUnboundedWait();                  // a wait that would never end
+// A wait without a bound for the window's thread (state::WaitForThreadOf):
+// false when it would never end.
+bool WaitForWindowThread(HWND window);
 
 // Implemented by the thread part (threads.cpp): threads made by CreateThread,
 // each on a real thread of its own, one running at a time.

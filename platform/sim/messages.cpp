@@ -416,11 +416,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(w->refuseSends);
     return 0;
   }
-  if (w->hung && w->thread != W().currentThread) {
-    // The real call would never come back.
-    sim::internal::CountUnboundedWait();
-    return 0;
-  }
+  // No bound: to a thread that never answers the real call never comes back.
+  if (!sim::state::WaitForThreadOf(*w)) return 0;
   return sim::state::Deliver(window, message, wParam, lParam);
 }
 
@@ -433,18 +430,36 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
     return 0;
   }
-  if (w->refuseSends && w->thread != W().currentThread) {
+  bool otherThread = w->thread != W().currentThread;
+  if (w->refuseSends && otherThread) {
     SetLastError(w->refuseSends);
     return 0;
   }
-  if (w->hung && w->thread != W().currentThread) {
+  if (W().refuseIconQueriesBetweenProcesses && message == WM_GETICON &&
+      sim::state::ProcessOfThread(w->thread) != sim::state::ProcessOfThread(W().currentThread)) {
+    return 0;  // as Wine: at once, and the last error as it was
+  }
+  DWORD started = W().now;
+  if (otherThread && sim::state::NotAnswering(*w)) {
     // The full timeout passes, SMTO_ABORTIFHUNG or not: a window that has
-    // just stopped answering does not count as hung to the system yet.
-    W().now += timeout;
+    // just stopped answering does not count as hung to the system yet. A
+    // hang that ends within the timeout is waited out.
+    if (!w->hangEnds || w->hungUntil - started > timeout) {
+      W().now = started + timeout;
+      SetLastError(ERROR_TIMEOUT);
+      return 0;
+    }
+    W().now = w->hungUntil;
+    sim::state::NotAnswering(*w);
+  }
+  LRESULT answer = sim::state::Deliver(window, message, wParam, lParam);
+  if (otherThread && W().now - started > timeout) {
+    // The receiver took the message in time but handled it for longer: the
+    // sender stopped waiting when the timeout ran out, the handling went on
+    // to its end all the same.
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
-  LRESULT answer = sim::state::Deliver(window, message, wParam, lParam);
   if (result) *result = static_cast<DWORD_PTR>(answer);
   return 1;
 }

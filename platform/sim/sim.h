@@ -150,9 +150,18 @@ struct Window {
 // that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
 void SetHung(HWND window, bool hung);
+// The window's thread stops answering now and answers again when the clock
+// has moved on by that much: a wait without a bound on it still counts as an
+// unbounded wait, and ends there (the clock moves to the end of the hang); a
+// bounded one that the hang outlasts times out.
+void HangFor(HWND window, DWORD milliseconds);
 // Sends from other threads fail at once with this error (0: accepted again),
 // as messages to a window of a higher integrity level do.
 void RefuseSends(HWND window, DWORD error);
+// As under Wine: SendMessageTimeoutA with WM_GETICON to a window of another
+// process fails at once and leaves the last error as it was. Default, as on
+// Windows: the window answers it.
+void RefuseIconQueriesBetweenProcesses(bool refuse);
 // The window's own program destroys it (and its owned windows), on its thread.
 void Destroy(HWND window);
 void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change
@@ -178,6 +187,10 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // Moving the activation away from a hung foreground window whose input queue
 // the caller shares (attached, not its own thread) counts an unbounded wait:
 // the deactivation is sent to that window's thread, which never answers.
+// Likewise SetActiveWindow and SetForegroundWindow of a hung window of another
+// thread that shares the caller's input: the activation is sent to its thread
+// and waited for. Without shared input SetForegroundWindow only notifies the
+// window's thread and does not wait.
 // No notifications (WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE...) are sent.
 void StrictForeground(bool strict);
 // ShowWindowAsync commands not yet carried out for the window, oldest first.
@@ -233,7 +246,12 @@ struct Message {
 // SendMessageA counts an unbounded wait and returns 0; SendMessageTimeoutA
 // returns 0 with ERROR_TIMEOUT after advancing the clock by the timeout, also
 // with SMTO_ABORTIFHUNG (a window that has just stopped answering does not
-// count as hung yet: the worst case).
+// count as hung yet: the worst case). A receiver of another thread that takes
+// the message in time but whose handling moves the clock past the timeout (a
+// procedure that sleeps, or waits on a thread that does not answer) still
+// handles it to its end, as on Windows, where the sender only stops waiting:
+// SendMessageTimeoutA then returns 0 with ERROR_TIMEOUT, after the handling.
+// A send that timed out before the receiver took it is dropped, never delivered.
 //
 // Every message posted to a window, in the order posted, also after the window
 // is destroyed (windows with a procedure also get it in their thread's queue).

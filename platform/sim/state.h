@@ -52,6 +52,8 @@ struct Win {
   bool topLevel = true;          // stands in the z-order lists
   bool builder = false;          // described by a test, not created by CreateWindowExA
   bool hung = false;
+  bool hangEnds = false;         // HangFor: the thread answers again at hungUntil
+  DWORD hungUntil = 0;
   DWORD refuseSends = 0;         // error with which sends from other threads fail at once
   bool invalid = false;          // has an update region
   bool restoreToMaximized = false;
@@ -124,6 +126,7 @@ struct World {
   // LoseForegroundOnDetach: the foreground window when each attachment was
   // made; detaching after the foreground moved leaves no foreground window.
   bool loseForegroundOnDetach = false;
+  bool refuseIconQueriesBetweenProcesses = false;
   std::vector<HWND> foregroundAtAttach;  // parallel to attachments
 
   DWORD now = 0;
@@ -177,10 +180,23 @@ bool ShowState(Win& w, int command);
 void SetInvalid(Win& w, bool invalid);
 void KillTimersOf(HWND window);
 
+// Whether the window's thread does not answer now; a hang of HangFor is over
+// once the clock has reached its end.
+bool NotAnswering(Win& w);
+// A wait without a bound for the window's thread, from the current thread:
+// true at once for the current thread and for a thread that answers. For one
+// that does not answer it counts an unbounded wait; the wait ends when the
+// hang does (the clock moves to its end, true) or never (false).
+bool WaitForThreadOf(Win& w);
+
 // The foreground rule of StrictForeground for the current thread.
 bool MayTakeForeground();
 bool AttachedThreads(DWORD a, DWORD b);
 void DeactivateForeground(HWND next);
+// SetActiveWindow and SetForegroundWindow on a window of another thread that
+// shares the caller's input: the activation is sent to that thread and waited
+// for (WaitForThreadOf).
+bool WaitForActivation(Win& w);
 // Makes the window the foreground window when the rules allow; brings it to the top.
 bool Activate(HWND window);
 // The foreground window was hidden or minimized: pass the foreground on.

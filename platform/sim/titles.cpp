@@ -28,10 +28,7 @@ LRESULT AskOwnProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
   Win* w = Find(window);
   *answered = false;
   if (!w) return 0;
-  if (w->hung && w->thread != W().currentThread) {
-    internal::CountUnboundedWait();
-    return 0;
-  }
+  if (!state::WaitForThreadOf(*w)) return 0;
   *answered = true;
   return state::Deliver(window, message, wParam, lParam);
 }

@@ -181,6 +181,23 @@ bool AttachedThreads(DWORD a, DWORD b) {
   return false;
 }
 
+bool NotAnswering(Win& w) {
+  if (w.hung && w.hangEnds && static_cast<LONG>(W().now - w.hungUntil) >= 0) {
+    w.hung = false;
+    w.hangEnds = false;
+  }
+  return w.hung;
+}
+
+bool WaitForThreadOf(Win& w) {
+  if (w.thread == W().currentThread || !NotAnswering(w)) return true;
+  sim::internal::CountUnboundedWait();
+  if (!w.hangEnds) return false;
+  W().now = w.hungUntil;
+  NotAnswering(w);
+  return true;
+}
+
 bool MayTakeForeground() {
   if (!W().strictForeground) return true;
   Win* fg = Find(W().foreground);
@@ -193,9 +210,17 @@ bool MayTakeForeground() {
 // shares sends it the deactivation synchronously: a hung window never answers.
 void DeactivateForeground(HWND next) {
   Win* fg = Find(W().foreground);
-  if (!fg || W().foreground == next || !fg->hung) return;
+  if (!fg || W().foreground == next || !NotAnswering(*fg)) return;
   DWORD me = W().currentThread;
-  if (fg->thread != me && AttachedThreads(me, fg->thread)) sim::internal::CountUnboundedWait();
+  if (fg->thread != me && AttachedThreads(me, fg->thread)) WaitForThreadOf(*fg);
+}
+
+// Activating a window of another thread whose input queue the caller shares
+// sends it the activation synchronously: the caller waits for that thread.
+bool WaitForActivation(Win& w) {
+  DWORD me = W().currentThread;
+  if (w.thread == me || !AttachedThreads(me, w.thread)) return true;
+  return WaitForThreadOf(w);
 }
 
 bool Activate(HWND window) {
@@ -345,7 +370,22 @@ void RefuseSends(HWND window, DWORD error) {
 }
 
 void SetHung(HWND window, bool hung) {
-  if (Win* w = Find(window)) w->hung = hung;
+  if (Win* w = Find(window)) {
+    w->hung = hung;
+    w->hangEnds = false;
+  }
+}
+
+void HangFor(HWND window, DWORD milliseconds) {
+  if (Win* w = Find(window)) {
+    w->hung = true;
+    w->hangEnds = true;
+    w->hungUntil = W().now + milliseconds;
+  }
+}
+
+void RefuseIconQueriesBetweenProcesses(bool refuse) {
+  W().refuseIconQueriesBetweenProcesses = refuse;
 }
 void Destroy(HWND window) {
   Win* w = Find(window);
@@ -379,7 +419,11 @@ void Validate(HWND window) {
 }
 bool IsHung(HWND window) {
   Win* w = Find(window);
-  return w && w->hung;
+  return w && state::NotAnswering(*w);
+}
+bool WaitForWindowThread(HWND window) {
+  Win* w = Find(window);
+  return !w || state::WaitForThreadOf(*w);
 }
 }  // namespace internal
 
@@ -894,11 +938,7 @@ sim::internal::ResetHook resetDefer([] { DeferLists().clear(); });
 // ShowWindow, SetWindowPos and BringWindowToTop on another thread's window
 // wait until that thread has carried them out (ShowWindowAsync and
 // SWP_ASYNCWINDOWPOS exist to avoid this): a hung thread never does.
-bool WaitsForever(const Win& w) {
-  if (!w.hung || w.thread == W().currentThread) return false;
-  sim::internal::CountUnboundedWait();
-  return true;
-}
+bool WaitsForever(Win& w) { return !sim::state::WaitForThreadOf(w); }
 
 BOOL ShowWindow(HWND window, int command) {
   LogCall("ShowWindow", {Arg(window), Arg(command)});
@@ -958,6 +998,7 @@ HWND SetActiveWindow(HWND window) {
   DWORD me = W().currentThread;
   // The window must belong to the calling thread's input queue.
   if (!w || !sim::state::AttachedThreads(me, w->thread)) return nullptr;
+  if (!sim::state::WaitForActivation(*w)) return nullptr;
   HWND previous = W().threads[me].active;
   W().threads[me].active = window;
   W().threads[w->thread].active = window;
@@ -976,6 +1017,10 @@ HWND SetActiveWindow(HWND window) {
 
 BOOL SetForegroundWindow(HWND window) {
   LogCall("SetForegroundWindow", {Arg(window)});
+  Win* w = Find(window);
+  if (w && w->topLevel && sim::state::MayTakeForeground() &&
+      !sim::state::WaitForActivation(*w))
+    return FALSE;
   return sim::state::Activate(window) ? TRUE : FALSE;
 }
 

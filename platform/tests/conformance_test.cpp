@@ -11,6 +11,7 @@
 #include "platform/conformance/wow64_cases.cpp"
 #include "platform/conformance/process_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"
+#include "platform/conformance/hung_cases.cpp"
 #include "platform/conformance/hookthread_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
@@ -22,6 +23,8 @@ TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   EXPECT_EQ(0, sim::LiveDCs());
   EXPECT_EQ(0, sim::LiveGdiObjects());
   EXPECT_EQ(1u, sim::GdiFaults().size());
-  EXPECT_EQ(0, sim::UnboundedWaits());
+  // The two activations through shared input of a thread that does not
+  // answer, which a case makes on purpose.
+  EXPECT_EQ(2, sim::UnboundedWaits());
   EXPECT_EQ(0, sim::PaintSpins());
 }

@@ -5,7 +5,8 @@
 // switcher with the messages the hooks post and releases Alt with SendInput,
 // and checks that every step stays within the bounds the list, the preview
 // and the activation give their waits, that the host's thread keeps serving
-// the keyboard hook meanwhile, and where the hung windows end up.
+// the keyboard hook meanwhile, that the program in front keeps handling its
+// messages, and where the hung windows end up, also once they answer again.
 #include "platform/wine/wtest.h"
 
 #include "hooks/hooks.h"
@@ -21,9 +22,12 @@
 #define SLACK_MS 400            // scheduling on a busy machine
 #define ANSWER_MS 1000          // the switcher answers within a second
 #define HUNG_MS 30000           // how long a hung thread sleeps
+#define STUCK_MS 10000          // how long the local thread sleeps: past the last commit
+#define FRONT_MS 300            // the program in front handles a posted message
 
 #define HOST_SYNC (WM_APP + 9)
 #define HOST_QUIT (WM_APP + 10)
+#define WINDOW_PING (WM_APP + 11)
 
 static const char WINDOW_CLASS[] = "NuvHungTestWindow";
 
@@ -64,16 +68,20 @@ static double Milliseconds(void) {
   return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
 }
 
-// A thread with windows of its own that pumps until quit is set, or, when
-// hang is given, until hang is set: then it sleeps without taking messages.
+// A thread with windows of its own that pumps until quit is set. When hang is
+// given and set, it sleeps hangMs without taking messages, sets recovered and
+// pumps again. It counts the WINDOW_PING messages posted to its windows.
 struct WindowThread {
   const char* titles[2];
   LPCSTR icon;
   HANDLE hang;
+  DWORD hangMs;
+  HANDLE recovered;
   HANDLE quit;
   HANDLE ready;
   HWND windows[2];
   HANDLE thread;
+  volatile LONG pings;
 };
 
 static DWORD WINAPI WindowThreadMain(LPVOID param) {
@@ -92,12 +100,19 @@ static DWORD WINAPI WindowThreadMain(LPVOID param) {
   int count = t->hang ? 2 : 1;
   for (;;) {
     MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+      if (msg.message == WINDOW_PING) {
+        InterlockedIncrement(&t->pings);
+        continue;
+      }
+      DispatchMessageA(&msg);
+    }
     DWORD got = MsgWaitForMultipleObjects(count, events, FALSE, 100, QS_ALLINPUT);
     if (got == WAIT_OBJECT_0) return 0;
-    if (t->hang && got == WAIT_OBJECT_0 + 1) {
-      Sleep(HUNG_MS);
-      return 0;
+    if (count == 2 && got == WAIT_OBJECT_0 + 1) {
+      Sleep(t->hangMs);
+      count = 1;
+      if (t->recovered) SetEvent(t->recovered);
     }
   }
 }
@@ -135,12 +150,10 @@ static DWORD WINAPI HostThread(LPVOID) {
   PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
   observer = SetWindowsHookExA(WH_KEYBOARD_LL, ObserveKeys, GetModuleHandleA(NULL), 0);
   moduleInstance = GetModuleHandleA(NULL);
+  // The activation hook stays installed, as in the host: a request to a
+  // window of this program is carried out by its thread. (The helper runs
+  // this same program, so the hook's code is there too.)
   started = StartPlugin();
-  // The activation hook is global: installed from this program it would be
-  // loaded into the helper, which is not what the host does. Activation's
-  // own waits are what this test looks at, and they are on this thread.
-  if (activationHook) UnhookWindowsHookEx(activationHook);
-  activationHook = 0;
   SetEvent(hostReady);
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
     if (!msg.hwnd && msg.message == HOST_SYNC) {
@@ -208,6 +221,21 @@ static int RowOf(HWND window) {
 
 static int ListShown(void) { return IsWindowVisible(SwitcherWindow) && painted; }
 
+// The slowest a thread took, over the given time, to handle a message posted
+// to its window (one at a time); 1e9 when one was not handled within a second.
+static double SlowestPing(WindowThread* t, DWORD overMs) {
+  double slowest = 0;
+  for (double begin = Milliseconds(); Milliseconds() - begin < overMs; Sleep(20)) {
+    LONG before = t->pings;
+    double start = Milliseconds();
+    PostMessageA(t->windows[0], WINDOW_PING, 0, 0);
+    while (t->pings == before && Milliseconds() - start < ANSWER_MS) Sleep(1);
+    double took = t->pings == before ? 1e9 : Milliseconds() - start;
+    if (took > slowest) slowest = took;
+  }
+  return slowest;
+}
+
 START_TEST(hung_programs) {
   if (wtest_argc() >= 3 && !strcmp(wtest_argv()[1], "helper")) {
     ExitProcess(RunHelper(wtest_argv()[2]));
@@ -232,6 +260,8 @@ START_TEST(hung_programs) {
   stuck.titles[0] = "Stuck here";
   stuck.icon = IDI_HAND;
   stuck.hang = localHang;
+  stuck.hangMs = STUCK_MS;
+  stuck.recovered = CreateEventA(NULL, TRUE, FALSE, NULL);
   stuck.quit = quit;
   char hangName[64];
   wsprintfA(hangName, "NuvHungHelper%lu", (unsigned long)GetCurrentProcessId());
@@ -291,8 +321,12 @@ START_TEST(hung_programs) {
   ok(!IsWindowVisible(PreviewWindow), "a thumbnail is shown beside the hung window's row\n");
   trace("slowest answer past the preview delay: %.0f ms\n", slowest);
 
-  // 3. Alt released on it: the key reaches the hooks at once, and the commit
-  //    does not hold the host's thread.
+  // 3. Alt released on it: the key reaches the hooks at once, the commit
+  //    does not hold the host's thread, and the program in front (the
+  //    answering thread) keeps handling its messages: nothing makes it wait
+  //    on the hung thread.
+  ok(GetForegroundWindow() == answering.windows[0], "in front before the commit: %p\n",
+     (void*)GetForegroundWindow());
   double start = Milliseconds();
   double key = ReleaseAlt(ICON_TIMEOUT_MS + SLACK_MS);
   ok(key >= 0, "the Alt release did not reach the keyboard hook\n");
@@ -303,7 +337,10 @@ START_TEST(hung_programs) {
   ok(!IsWindowVisible(SwitcherWindow), "the list is still shown\n");
   double answer = Answer();
   ok(answer >= 0 && answer <= ANSWER_MS, "after the commit the switcher took %.0f ms\n", answer);
-  trace("Alt release reached the hook in %.1f ms, commit %.0f ms\n", key, commit);
+  double front = SlowestPing(&answering, 1000);
+  ok(front <= FRONT_MS, "the program in front took %.0f ms to handle a posted message\n", front);
+  trace("Alt release reached the hook in %.1f ms, commit %.0f ms, front %.0f ms\n", key, commit,
+        front);
 
   // 4. Alt released while the list is being built: the key still reaches
   //    the hooks within the opening's bound (the switch then commits).
@@ -341,17 +378,30 @@ START_TEST(hung_programs) {
   commit = synced < 0 ? -1 : Milliseconds() - start;
   ok(commit >= 0 && commit <= REQUEST_TIMEOUT_MS + SLACK_MS,
      "the commit past a hung foreground window took %.0f ms\n", commit);
-  HWND front = NULL;
+  HWND inFront = NULL;
   for (DWORD begin = GetTickCount(); GetTickCount() - begin < ANSWER_MS; Sleep(20)) {
-    front = GetForegroundWindow();
-    if (front == answering.windows[0]) break;
+    inFront = GetForegroundWindow();
+    if (inFront == answering.windows[0]) break;
   }
-  ok(front == answering.windows[0], "in front: %p, not the chosen window\n", (void*)front);
+  ok(inFront == answering.windows[0], "in front: %p, not the chosen window\n", (void*)inFront);
   trace("commit past a hung foreground window: %.0f ms\n", commit);
+
+  // 6. The window committed to in step 3 answers again, long after the user
+  //    moved on: it does not take the foreground then.
+  ok(WaitForSingleObject(stuck.recovered, STUCK_MS + 10000) == WAIT_OBJECT_0,
+     "the stuck thread did not recover\n");
+  DWORD_PTR answered = 0;
+  ok(SendMessageTimeoutA(stuckWindow, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answered) != 0,
+     "the stuck window does not answer again\n");
+  Sleep(500);
+  ok(GetForegroundWindow() != stuckWindow, "the stuck window took the foreground late\n");
+  ok(GetForegroundWindow() == answering.windows[0], "in front after the recovery: %p\n",
+     (void*)GetForegroundWindow());
 
   PostThreadMessageA(hostThreadId, HOST_QUIT, 0, 0);
   ok(WaitForSingleObject(host, 10000) == WAIT_OBJECT_0, "the host thread did not end\n");
   SetEvent(quit);
   WaitForSingleObject(answering.thread, 5000);
+  WaitForSingleObject(stuck.thread, 5000);
   wtest_finish(&helper, 100);  // hung: ended here
 }

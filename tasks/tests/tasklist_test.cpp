@@ -634,18 +634,40 @@ TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
 
 // A send refused at once (a program the system protects, or a window system
 // that passes no WM_GETICON between processes) cost no wait: the thread is
-// still asked for its other windows, and the preview may still ask it.
+// still asked for its other windows, and the preview may still ask it. Wine
+// refuses without setting the last error, so an ERROR_TIMEOUT left from a
+// hung thread asked earlier in the same build must not be read as this
+// thread's.
 TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
-  DWORD guarded = sim::AddThread(sim::AddProcess("C:\\Apps\\guarded.exe"));
-  HICON own = sim::NewIcon("own");
-  for (const char* name : {"one", "two"}) {
-    HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Icons(own, own).Add();
-    sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
+  const struct {
+    const char* name;
+    bool hungBefore;  // a hung thread of the host's process is listed first
+    bool asWine;      // refused without an error, else with ERROR_ACCESS_DENIED
+  } cases[] = {
+      {"refused with an error", false, false},
+      {"refused as under Wine", false, true},
+      {"refused as under Wine after a hung thread", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    HICON own = sim::NewIcon("own");
+    DWORD stuck = sim::AddThread(sim::HostProcess());
+    if (c.hungBefore) sim::Window("Stuck").Name("stuck").Title("stuck").Thread(stuck).Hung().Add();
+    DWORD guarded = sim::AddThread(sim::AddProcess("C:\\Apps\\guarded.exe"));
+    for (const char* name : {"one", "two"}) {
+      HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Icons(own, own).Add();
+      if (!c.asWine) sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
+    }
+    sim::RefuseIconQueriesBetweenProcesses(c.asWine);
+    LoadOptionalLibrary(LIBRARY_USER32);  // the hung window's title is read without asking it
+    ASSERT_EQ(BuildTaskList(), c.hungBefore ? 3 : 2);
+    EXPECT_EQ(IconQueriesTo("one"), 1);
+    EXPECT_EQ(IconQueriesTo("two"), 1);
+    EXPECT_FALSE(IsSilentThread(guarded));
+    EXPECT_EQ(IsSilentThread(stuck) != 0, c.hungBefore);
+    UnloadOptionalLibrary(LIBRARY_USER32);
   }
-  ASSERT_EQ(BuildTaskList(), 2);
-  EXPECT_EQ(IconQueriesTo("one"), 1);
-  EXPECT_EQ(IconQueriesTo("two"), 1);
-  EXPECT_FALSE(IsSilentThread(guarded));
 }
 
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
