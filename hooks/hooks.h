@@ -8,7 +8,9 @@
 // procedures, and the host's thread, which runs the switcher. Each field has
 // one writer, named here; fields read by the other thread are whole aligned
 // 32-bit values, read and written in one access, never read-modify-written
-// by the other thread.
+// by the other thread. The hooks also read the key bytes of Settings and
+// SwitcherWindow, which start-up writes before the hook thread exists and
+// nothing changes while it runs.
 extern int switchingActive;  // written by the hook thread; read by the switcher
 extern int shiftDown;        // the hook thread only
 // Counts the switches the hooks started (Alt+Tab while none was on), so that
