@@ -8,10 +8,15 @@
 // NONCLIENTMETRICS without its last field, iPaddedBorderWidth: the size every
 // supported system accepts.
 #define NONCLIENTMETRICS_SIZE 340
-#define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER)
+// The title as it is: an '&' is drawn, not taken for a mnemonic prefix.
+#define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX)
 // A title of at most 1023 characters, after a label of at most 6 ("[C] - ").
 #define TITLE_CHARS 1024
 #define TEXT_BUFFER 1032
+
+// The first row of the run the window shows, as last drawn: a paint after the
+// run has moved draws every row of it.
+static int drawnFirstRow;
 
 // The system's menu font, made anew at every paint; 0 when it cannot be made,
 // and the paint then draws with the DC's font.
@@ -62,7 +67,7 @@ void PaintRow(HDC dc, int row, HBRUSH background) {
   if (row < 0 || row >= MAX_TASKS) return;
   const TaskEntry* entry = &TaskList[row];
   long long side = IconSide();
-  long long top = (long long)row * RowPitch();
+  long long top = (long long)ShownRowOffset(row) * RowPitch();
   long long width = Settings.Window.Width;
 
   HPEN pen = CreatePen(PS_NULL, 0, 0);
@@ -95,15 +100,16 @@ static int IsListedRow(int row) {
 }
 
 static void PaintSelectedRow(HDC dc) {
+  if (!IsShownRow(selection)) return;
   COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   PaintRow(dc, selection, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetTextColor(dc, keptColor);
 }
 
-// Every row, the selected one last in the highlight colours.
+// Every row of the run, the selected one last in the highlight colours.
 static void PaintAllRows(HDC dc) {
   HBRUSH menu = GetSysColorBrush(COLOR_MENU);
-  for (int i = 0; i < MAX_TASKS; i++) {
+  for (int i = firstShownRow; i < MAX_TASKS && i - firstShownRow < shownRows; i++) {
     if (i == selection) continue;
     if (!IsListedRow(i)) break;
     PaintRow(dc, i, menu);
@@ -116,7 +122,7 @@ static void PaintAllRows(HDC dc) {
 // row.
 static void PaintMovedRows(HDC dc) {
   if (previousSelection >= 0 && previousSelection < MAX_TASKS &&
-      TaskList[previousSelection].window) {
+      TaskList[previousSelection].window && IsShownRow(previousSelection)) {
     PaintRow(dc, previousSelection, GetSysColorBrush(COLOR_MENU));
   }
   PaintSelectedRow(dc);
@@ -124,13 +130,14 @@ static void PaintMovedRows(HDC dc) {
 
 void PaintSwitcher(HWND window) {
   int complete = !painted;
+  int wholeRun = complete || drawnFirstRow != firstShownRow;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (dc) {
     HFONT font = MakeMenuFont();
     HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
     SetBkMode(dc, TRANSPARENT);
-    if (complete) {
+    if (wholeRun) {
       PaintAllRows(dc);
     } else {
       PaintMovedRows(dc);
@@ -138,7 +145,10 @@ void PaintSwitcher(HWND window) {
     if (keptFont) SelectObject(dc, keptFont);
     EndPaint(window, &paint);
     if (font) DeleteObject(font);
-    if (complete) painted = 1;
+    drawnFirstRow = firstShownRow;
+    // A paint that reaches the switcher while it is hidden (any program may
+    // send WM_PAINT) does not make it count as shown.
+    if (complete && IsWindowVisible(window)) painted = 1;
   }
   // Neither paint looks at the update region. Without a DC nothing was
   // drawn, and a window left invalid would get WM_PAINT at every message

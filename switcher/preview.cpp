@@ -18,6 +18,9 @@
 void OnSwitcherTimer(UINT_PTR id) {
   if (id != PREVIEW_TIMER_ID) return;
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
+  // A tick that reaches the hidden switcher (posted by any program, or left
+  // queued by a hiding) only stops the timer.
+  if (!IsWindowVisible(SwitcherWindow)) return;
   previewReady = 1;
   InvalidateRect(SwitcherWindow, 0, FALSE);
   if (Settings.Preview.Update) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
@@ -93,7 +96,7 @@ static void PlacePreview(int row, int previewWidth, int previewHeight) {
   RECT list = {0, 0, 0, 0};
   GetWindowRect(SwitcherWindow, &list);
   long long x = list.right;
-  long long y = (long long)list.top + (long long)row * RowPitch() + 1;
+  long long y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() + 1;
   long long screenHeight = GetSystemMetrics(SM_CYSCREEN);
   if (y + previewHeight > screenHeight) y = screenHeight - previewHeight;
   HDWP batch = BeginDeferWindowPos(1);

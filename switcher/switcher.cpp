@@ -14,6 +14,8 @@ int grouped;
 int previewReady;
 int mouseTracking;
 int moveCount;
+int firstShownRow;
+int shownRows;
 
 // The window is rows x RowPitch + 8 high.
 #define VERTICAL_MARGIN 8
@@ -39,14 +41,55 @@ static int watchedSwitch;
 
 // ---- Showing and hiding ------------------------------------------------------
 
+void GetListArea(RECT* area) {
+  area->left = 0;
+  area->top = 0;
+  area->right = GetSystemMetrics(SM_CXSCREEN);
+  area->bottom = GetSystemMetrics(SM_CYSCREEN);
+}
+
+int RowsShown(int rows, long long areaHeight) {
+  long long pitch = RowPitch();
+  // A negative pitch (a negative Icon.Size) makes every list fit.
+  if (rows <= 0 || pitch <= 0 || (long long)rows * pitch + VERTICAL_MARGIN <= areaHeight)
+    return rows;
+  long long fit = (areaHeight - VERTICAL_MARGIN) / pitch;
+  // A row taller than the area is still shown, alone.
+  if (fit < 1) fit = 1;
+  return fit < rows ? (int)fit : rows;
+}
+
+int ShowSelectedRow(void) {
+  int first = firstShownRow;
+  if (selection < firstShownRow) {
+    firstShownRow = selection;
+  } else if (selection - firstShownRow >= shownRows) {
+    firstShownRow = selection - shownRows + 1;
+  }
+  if (firstShownRow < 0) firstShownRow = 0;
+  return firstShownRow != first;
+}
+
+int IsShownRow(int row) {
+  return row >= firstShownRow && row - firstShownRow < shownRows && row < CountTasks();
+}
+
+int ShownRowOffset(int row) { return row - firstShownRow; }
+
+// Centred in the list area, as tall as the rows shown, with the run that
+// shows the selection from the list's top.
 void ShowSwitcher(int rows) {
-  int cx = GetSystemMetrics(SM_CXSCREEN);
-  int cy = GetSystemMetrics(SM_CYSCREEN);
-  long long listHeight = (long long)rows * RowPitch() + VERTICAL_MARGIN;
-  // Signed divisions, truncated toward zero; the height is not limited to the
-  // screen.
-  long long x = ((long long)cx - Settings.Window.Width) / 2;
-  long long y = ((long long)cy - listHeight) / 2;
+  RECT area;
+  GetListArea(&area);
+  long long areaWidth = (long long)area.right - area.left;
+  long long areaHeight = (long long)area.bottom - area.top;
+  shownRows = RowsShown(rows, areaHeight);
+  firstShownRow = 0;
+  ShowSelectedRow();
+  long long listHeight = (long long)shownRows * RowPitch() + VERTICAL_MARGIN;
+  // Signed divisions, truncated toward zero.
+  long long x = area.left + (areaWidth - Settings.Window.Width) / 2;
+  long long y = area.top + (areaHeight - listHeight) / 2;
   SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), Settings.Window.Width,
                ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
@@ -78,8 +121,8 @@ int RowFromY(int y) {
   if (y < TOP_DEAD_ZONE) return -1;
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
-  // when below 0.
-  return (int)((long long)y / RowPitch());
+  // when below 0. Such a list always fits, so its run starts at row 0.
+  return firstShownRow + (int)((long long)y / RowPitch());
 }
 
 int IsForegroundListed(HWND window) {
@@ -124,6 +167,7 @@ static void StepForward(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection + 1 >= count ? 0 : selection + 1;
+  ShowSelectedRow();
   RepaintNow();
 }
 
@@ -131,12 +175,13 @@ static void StepBack(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
+  ShowSelectedRow();
   RepaintNow();
 }
 
 // A row under the pointer that the selection may move to: any r below 0 is
-// no row, and rows past the list are never taken.
-static int IsOtherListedRow(int r) { return r >= 0 && r != selection && r < CountTasks(); }
+// no row, and rows past the run or the list are never taken.
+static int IsOtherListedRow(int r) { return r != selection && IsShownRow(r); }
 
 static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 
@@ -268,8 +313,8 @@ static void OnButtonDown(LPARAM lParam) {
 static void OnButtonUp(LPARAM lParam) {
   int r = MouseRow(lParam);
   if (r < 0) return;
-  // A release below the last row activates nothing, but still hides.
-  if (r < CountTasks()) {
+  // A release below the last row shown activates nothing, but still hides.
+  if (IsShownRow(r)) {
     selection = r;
     RestoreAndForeground(TaskList[r].window);
   }

@@ -42,11 +42,25 @@ extern int grouped;
 extern int previewReady;
 extern int mouseTracking;
 extern int moveCount;
+// The list shows a run of consecutive rows that always holds the selection:
+// every row when all fit in the list area, else as many as fit.
+extern int firstShownRow;     // index in TaskList of the run's first row
+extern int shownRows;         // rows in the run, set at each showing
 
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowSwitcher(int rows);
 void HideSwitcher(void);
-int RowFromY(int y);          // y: client coordinate 0..65535; -1 above the first row
+// The area the list is centred in and kept inside, in screen coordinates.
+void GetListArea(RECT* area);
+// Rows shown of a list of that many, in an area that high.
+int RowsShown(int rows, long long areaHeight);
+// Moves the run by the least amount that shows the selected row; 1 when it moved.
+int ShowSelectedRow(void);
+int IsShownRow(int row);      // a listed row of the run
+int ShownRowOffset(int row);  // the row's place in the run, 0 for its first row
+// The row shown at a client y of 0..65535: -1 above the first row; it may lie
+// past the run or the list, which each caller tests.
+int RowFromY(int y);
 int IsForegroundListed(HWND window);
 int InitialSelection(void);
 

@@ -182,6 +182,8 @@ const std::vector<Row> ROWS = {
      Switching({{WithAlt('D'), SWALLOWED, {SWM_NEXT}}})},
     {"KeyCloseOnDownArrowNeverMarks", {0, 0, 0, 0x28, 0, 0, 0, 0, 0, 0},
      Switching({{WithAlt(VK_DOWN), SWALLOWED, {SWM_NEXT}}})},
+    {"KeyEscapeEqualToKeyCloseCancels", {0, 0, 'X', 'X', 0, 0, 0, 0, 0, 0},
+     Switching({{WithAlt('X'), SWALLOWED, {SWM_CANCEL}}})},
     {"LaterKeyOnEarlierBuiltInKeyNeverActs", {0, 0, 0, 0, 0, 0, 0, 0, VK_ESCAPE, 0},
      Switching({{WithAlt(VK_ESCAPE), SWALLOWED, {SWM_CANCEL}}})},
     {"KeyBytesFrom0x80NeverMatch",

@@ -23,6 +23,7 @@ inline void ResetModuleState() {
   std::memset(&Settings, 0, sizeof Settings);
   switchingActive = shiftDown = 0;
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
+  firstShownRow = shownRows = 0;
   EndLoneAltMask();
   ClearAllTables();
 }

@@ -61,6 +61,7 @@ class StartupTest : public ::testing::Test {
     std::memset(&Settings, 0, sizeof Settings);
     switchingActive = shiftDown = 0;
     selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
+    firstShownRow = shownRows = 0;
     std::memset(TaskList, 0, sizeof TaskList);
     std::memset(RootTable, 0, sizeof RootTable);
     std::memset(GroupList, 0, sizeof GroupList);

@@ -23,6 +23,7 @@ inline void Start() {
   sim::Reset();
   ClearAllTables();
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
+  firstShownRow = shownRows = 0;
   SwitcherWindow = PreviewWindow = nullptr;
   DllMain(sim::PluginModule(), DLL_PROCESS_ATTACH, nullptr);
   StartPlugin();

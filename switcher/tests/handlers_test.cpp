@@ -3,8 +3,13 @@
 // the message made.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,8 @@ const Msg Cancel = {SWM_CANCEL, 0, 0};
 const Msg Gather = {SWM_GATHER, 0, 0};
 const Msg MarkMinimize = {SWM_MARK_MINIMIZE, 0, 0};
 const Msg MarkClose = {SWM_MARK_CLOSE, 0, 0};
+const Msg Paint = {WM_PAINT, 0, 0};
+const Msg PreviewTick = {WM_TIMER, PREVIEW_TIMER_ID, 0};
 // Default Icon.Size 2: rows are 36 pixels, row r spans y 36r .. 36r + 35.
 Msg Move(int y) { return {WM_MOUSEMOVE, 0, desk::AtY(y)}; }
 Msg Down(int y) { return {WM_LBUTTONDOWN, 0, desk::AtY(y)}; }
@@ -52,6 +59,7 @@ struct State {
   bool shown;             // the list window is visible
   const char* foreground; // title of the foreground window, "none"
   const char* marks;      // one letter per listed entry: '.' none, else the mark number
+  int previewReady = 0;
 };
 
 struct Case {
@@ -100,6 +108,7 @@ Calls Clamped(int top, int height) {
 }
 
 void MouseOn() { Settings.Mouse.Enable = 1; }
+void PreviewUpdates() { Settings.Preview.Update = 1; }
 
 const char* kThree = "A* B C";
 
@@ -120,6 +129,8 @@ const Case kCases[] = {
    {2, -1, 1, 0, 0, 0, true, "B", "..."}, Opening(3)},
   {"TwoWindowsTopmostAboveForegroundSelectRow0", "^T A*", {}, {}, Next,
    {0, -1, 1, 0, 0, 0, true, "A", ".."}, Opening(2)},
+  {"OpenWithATopmostForegroundWindowFirstSelectsTheNextRow", "^T* A B", {}, {}, Next,
+   {1, -1, 1, 0, 0, 0, true, "T", "..."}, Opening(3)},
   {"OpenByBackSelectsTheLastRow", kThree, {}, {}, Back,
    {2, -1, 1, 0, 0, 0, true, "A", "..."}, Opening(3)},
   {"OpenByBackKeepsTheMoveCount", kThree, MouseOn, Then({Next}, Then(Times(3, Move(40)), {Cancel})), Back,
@@ -148,6 +159,16 @@ const Case kCases[] = {
    {0, -1, 0, 0, 0, 0, false, "A", "..."}, {}},
   {"CommitAfterOneWindowOpeningIsIgnored", "A", {}, {Next}, Commit,
    {0, -1, 0, 0, 0, 0, false, "A", "."}, {}},
+  // Any program may send WM_PAINT or WM_TIMER to the hidden switcher.
+  {"PaintWhileHiddenDoesNotCountAsShown", kThree, {}, {Next, Cancel}, Paint,
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, {"BeginPaint(Nuv)"}},
+  {"NextAfterAPaintWhileHiddenOpensTheList", kThree, {}, {Next, Cancel, Paint}, Next,
+   {1, -1, 1, 0, 0, 0, true, "A", "..."}, Opening(3)},
+  {"PreviewTickWhileHiddenOnlyStopsTheTimer", kThree, PreviewUpdates, {Next, Cancel}, PreviewTick,
+   {0, -1, 0, 0, 0, 0, false, "A", "...", 0}, {"KillTimer(Nuv, 1)"}},
+  {"PreviewTickOnAShownListAllowsThePreview", kThree, PreviewUpdates, {Next}, PreviewTick,
+   {1, -1, 1, 0, 0, 0, true, "A", "...", 1},
+   {"KillTimer(Nuv, 1)", "InvalidateRect(Nuv, 0, 0)", "SetTimer(Nuv, 1, 500, 0)"}},
 
   // Commit and cancel.
   {"CommitActivatesTheSelectedWindow", kThree, {}, {Next}, Commit,
@@ -169,6 +190,9 @@ const Case kCases[] = {
    {1, -1, 1, 0, 0, 5, true, "A", "..."}, {}},
   {"SixthMoveAfterNextSelectsTheRow", kThree, MouseOn, Then({Next}, Times(5, Move(10))), Move(10),
    {0, 1, 1, 0, 0, 6, true, "A", "..."}, kRepaint},
+  {"FirstMoveOfTheNextOpeningCountsFrom0", kThree, MouseOn,
+   Then(Then({Next}, Times(6, Move(10))), {Cancel, Next}), Move(10),
+   {1, -1, 1, 0, 0, 1, true, "A", "..."}, {}},
   {"SixthMoveCountsOnAfterBack", kThree, MouseOn,
    Then(Then({Next}, Times(3, Move(10))), {Cancel, Back, Move(10), Move(10)}), Move(10),
    {0, 2, 1, 0, 0, 6, true, "A", "..."}, kRepaint},
@@ -190,6 +214,16 @@ const Case kCases[] = {
    {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
   {"ReleaseInTheTopDeadZoneDoesNothing", kThree, {}, {Next}, Up(2),
    {1, -1, 1, 0, 0, 0, true, "A", "..."}, {}},
+  // The row edges: y 3 is row 0's first live pixel, y 72 row 2's first, y 107
+  // row 2's last; the list's last pixel, y 115, lies below the last row.
+  {"PressAtY3HitsRow0", kThree, {}, {Next}, Down(3),
+   {0, 1, 1, 0, 1, 6, true, "A", "..."}, kRepaint},
+  {"PressOnTheFirstPixelOfARowHitsIt", kThree, {}, {Next}, Down(72),
+   {2, 1, 1, 0, 1, 6, true, "A", "..."}, kRepaint},
+  {"ReleaseOnTheLastPixelOfTheLastRowActivatesIt", kThree, {}, {Next}, Up(107),
+   {0, -1, 0, 0, 0, 0, false, "C", "..."}, kHide},
+  {"ReleaseOnTheLastPixelOfTheListActivatesNothing", kThree, {}, {Next}, Up(115),
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
   {"ReleaseOnARowActivatesItsWindow", kThree, {}, {Next, MarkClose}, Up(80),
    {0, 1, 0, 0, 0, 0, false, "C", "..."}, kHide},
   {"ReleaseBelowTheLastRowHidesAndActivatesNothing", kThree, {}, {Next}, Up(200),
@@ -231,8 +265,9 @@ const Case kCases[] = {
    {"SetWindowPos(Nuv, " + kTopmost + ", 1073742336, 326, " + std::to_string(INT_MIN) + ", 116, 80)",
     "SetTimer(Nuv, 1, 500, 0)", "InvalidateRect(Nuv, 0, 0)", "UpdateWindow(Nuv)",
     "BeginPaint(Nuv)"}},
-  {"HugeIconSizeReleaseIsRow0", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
-   {0, -1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+  // One row taller than the screen is shown alone: the selected one.
+  {"HugeIconSizeReleaseIsTheShownRow", kThree, [] { Settings.Icon.Size = INT_MAX; }, {Next}, Up(65535),
+   {0, -1, 0, 0, 0, 0, false, "B", "..."}, kHide},
 
   // Messages any sender may deliver, and the ones passed on.
   {"ShowValueShowsASignedNumber", "", {}, {}, {SWM_SHOW_VALUE, (WPARAM)-5, 0},
@@ -293,6 +328,7 @@ TEST_P(Handlers, Table) {
   EXPECT_EQ(grouped, s.grouped);
   EXPECT_EQ(mouseTracking, s.mouseTracking);
   EXPECT_EQ(moveCount, s.moveCount);
+  EXPECT_EQ(previewReady, s.previewReady);
   EXPECT_EQ(Marks(), s.marks);
   EXPECT_EQ(IsWindowVisible(SwitcherWindow) != 0, s.shown);
   EXPECT_EQ(desk::NameOf(GetForegroundWindow()), s.foreground);
@@ -326,6 +362,40 @@ TEST(SwitcherSelection, ForegroundOwnedByAListedWindow) {
   EXPECT_EQ(InitialSelection(), 0);
   ClearTaskList();
   EXPECT_FALSE(IsForegroundListed(w[0]));
+  desk::Stop();
+}
+
+// A program may give its window an owner that leads back to it. With such a
+// window in front, which the list cannot show, the walk up its owner chain
+// still ends and the opening selects row 0. A walk that never ends would hang
+// the opening; the watchdog turns that into a failure.
+TEST(SwitcherSelection, ForegroundOnAnOwnerChainThatLoops) {
+  desk::Start();
+  desk::Lay("A B C");
+  HWND front = sim::Window("Loop").Title("Front").Name("front").Add();
+  HWND back = sim::Window("Loop").Title("Back").Name("back").Owner(front).Add();
+  SetWindowLongPtrA(front, GWLP_HWNDPARENT, (LONG_PTR)back);
+  ASSERT_EQ(GetWindow(front, GW_OWNER), back);
+  ASSERT_EQ(GetWindow(back, GW_OWNER), front);
+  sim::SetForeground(front);
+
+  std::atomic<bool> done(false);
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 600 && !done; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::fprintf(stderr, "the opening did not end over a looping owner chain\n");
+      std::_Exit(1);
+    }
+  });
+  desk::Send(SWM_NEXT);
+  done = true;
+  watchdog.join();
+
+  EXPECT_EQ(CountTasks(), 3);
+  EXPECT_EQ(selection, 0);
+  EXPECT_EQ(painted, 1);
+  EXPECT_FALSE(IsForegroundListed(back));
   desk::Stop();
 }
 

@@ -18,6 +18,10 @@ const Calls kPaintCalls = {"BeginPaint",    "EndPaint",     "SystemParametersInf
                            "GetSysColor",   "GetSysColorBrush", "Rectangle",
                            "DrawIconEx",    "DrawTextA",    "ValidateRect"};
 
+// The title's format: DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER |
+// DT_NOPREFIX, so that an '&' in a title is drawn as it is.
+const std::string kTitleFormat = "18468";
+
 Calls Join(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -36,7 +40,7 @@ Calls Row(int row, const std::string& brush, const std::string& icon, const std:
           "Rectangle(paintDC, 0, " + at(1) + ", 294, " + at(38) + ")",
           "DrawIconEx(paintDC, 3, " + at(3) + ", " + icon + ", 32, 32, 0, 0, 3)",
           "DrawTextA(paintDC, \"" + text + "\", " + std::to_string(text.size()) + ", 38, " +
-              at(3) + ", 292, " + at(35) + ", 16420)",
+              at(3) + ", 292, " + at(35) + ", " + kTitleFormat + ")",
           "SelectObject(paintDC, blackPen)",
           "DeleteObject(" + penName + ")"};
 }
@@ -166,7 +170,8 @@ TEST_F(Paint, PartialWithNoPreviousRowDrawsTheSelectedOneAlone) {
   ASSERT_EQ(previousSelection, -1);
   sim::ClearLog();
   Repaint();
-  EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"B\", 1, 38, 39, 292, 71, 16420)"});
+  EXPECT_EQ(DrawnTexts(),
+            Calls{"DrawTextA(paintDC, \"B\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
   ExpectBalanced();
 }
 
@@ -183,7 +188,34 @@ TEST_F(Paint, PartialAfterGroupingIgnoresAPreviousRowPastTheEnd) {
   ASSERT_EQ(selection, 1);
   sim::ClearLog();
   Repaint();
-  EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"Z\", 1, 38, 39, 292, 71, 16420)"});
+  EXPECT_EQ(DrawnTexts(),
+            Calls{"DrawTextA(paintDC, \"Z\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
+  ExpectBalanced();
+}
+
+// The text of a one-letter title drawn on a row with the default settings.
+std::string TextOnRow(const char* title, int row) {
+  return "DrawTextA(paintDC, \"" + std::string(title) + "\", 1, 38, " +
+         std::to_string(row * 36 + 3) + ", 292, " + std::to_string(row * 36 + 35) + ", " +
+         kTitleFormat + ")";
+}
+
+// SWM_GATHER draws every row of the new list, narrowed and restored alike, so
+// that no row of the list before stays on screen.
+TEST_F(Paint, GatherDrawsEveryRowOfTheNewList) {
+  desk::Stop();
+  desk::Start();
+  Settings.Preview.Enable = 0;
+  desk::Lay("P@Calc* X@Edit Y@Calc Z@Edit");
+  desk::Send(SWM_NEXT);  // X
+  sim::ClearLog();
+  desk::Send(SWM_GATHER);  // X and Z
+  EXPECT_EQ(DrawnTexts(), (Calls{TextOnRow("Z", 1), TextOnRow("X", 0)}));
+  desk::Send(SWM_NEXT);  // Z
+  sim::ClearLog();
+  desk::Send(SWM_GATHER);  // the whole list again, Z selected
+  EXPECT_EQ(DrawnTexts(), (Calls{TextOnRow("P", 0), TextOnRow("X", 1), TextOnRow("Y", 2),
+                                 TextOnRow("Z", 3)}));
   ExpectBalanced();
 }
 
@@ -198,6 +230,8 @@ TEST_F(Paint, TextsWithMarkLabelsAndEmptyTitles) {
       {MARK_MAXIMIZE, "B", "[M] - B"}, {MARK_RESTORE, "B", "[R] - B"},
       {MARK_FOREGROUND, "B", "[F] - B"}, {MARK_CLOSE, "", "[C] - "},
       {MARK_NONE, "", ""},             {MARK_NONE, "Notes - B", "Notes - B"},
+      // Ampersands are passed as they are, and the format draws them so.
+      {MARK_NONE, "Q&A", "Q&A"},       {MARK_CLOSE, "Tom & Jerry", "[C] - Tom & Jerry"},
   };
   for (const auto& t : cases) {
     TaskList[1].mark = t.mark;
@@ -206,7 +240,8 @@ TEST_F(Paint, TextsWithMarkLabelsAndEmptyTitles) {
     Repaint();
     std::string text = t.text;
     EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"" + text + "\", " +
-                                  std::to_string(text.size()) + ", 38, 39, 292, 71, 16420)"})
+                                  std::to_string(text.size()) + ", 38, 39, 292, 71, " +
+                                  kTitleFormat + ")"})
         << t.text;
   }
   ExpectBalanced();
@@ -221,7 +256,8 @@ TEST_F(Paint, TheLongestTitleWithALabelFits) {
   Repaint();
   std::string text = "[R] - " + std::string(1023, 'x');
   EXPECT_EQ(DrawnTexts(),
-            Calls{"DrawTextA(paintDC, \"" + text + "\", 1029, 38, 39, 292, 71, 16420)"});
+            Calls{"DrawTextA(paintDC, \"" + text + "\", 1029, 38, 39, 292, 71, " + kTitleFormat +
+                  ")"});
   ExpectBalanced();
 }
 
@@ -257,7 +293,7 @@ TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
     // the row is drawn without a title.
     std::string title = internal ? "Clock" : "";
     EXPECT_EQ(texts[0], "DrawTextA(paintDC, \"" + title + "\", " + std::to_string(title.size()) +
-                            ", 38, 39, 292, 71, 16420)");
+                            ", 38, 39, 292, 71, " + kTitleFormat + ")");
     EXPECT_EQ(texts[3], texts[0]);
   }
 }
@@ -273,10 +309,10 @@ TEST_F(Paint, GeometryFollowsTheSettings) {
   const Calls expected = {
       "Rectangle(paintDC, 0, 21, 244, 42)",
       "DrawIconEx(paintDC, 3, 23, iconB, 16, 16, 0, 0, 3)",
-      "DrawTextA(paintDC, \"B\", 1, 22, 23, 242, 39, 16420)",
+      "DrawTextA(paintDC, \"B\", 1, 22, 23, 242, 39, " + kTitleFormat + ")",
       "Rectangle(paintDC, 0, 41, 244, 62)",
       "DrawIconEx(paintDC, 3, 43, iconC, 16, 16, 0, 0, 3)",
-      "DrawTextA(paintDC, \"C\", 1, 22, 43, 242, 59, 16420)",
+      "DrawTextA(paintDC, \"C\", 1, 22, 43, 242, 59, " + kTitleFormat + ")",
   };
   EXPECT_EQ(sim::LogOf({"Rectangle", "DrawIconEx", "DrawTextA"}), expected);
   ExpectBalanced();

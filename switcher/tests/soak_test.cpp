@@ -23,6 +23,7 @@ namespace {
 
 const unsigned DEFAULT_SEED = 20261222u;
 const int EVENTS = 100000;
+const int SCREEN_HEIGHT = 224;
 
 // Every configurable key set, so that each posting path of the keyboard hook
 // is reachable; the mouse follows the list without a click.
@@ -43,6 +44,9 @@ class Soak {
 
   void Run(int events) {
     sim::Reset();
+    // Six rows fit (6 x 36 + 8): the desktop's lists are as long, shorter
+    // and longer.
+    sim::SetScreen(1024, SCREEN_HEIGHT);
     LayDesktop();
     ASSERT_TRUE(StartPluginOnDesktop(SOAK_INI));
     sender_ = sim::AddThread(sim::AddProcess("C:\\Tools\\sender.exe"));
@@ -61,6 +65,7 @@ class Soak {
 
   int Openings() const { return openings_; }
   int SwitchEnds() const { return ends_; }
+  int LongOpenings() const { return longOpenings_; }
 
  private:
   unsigned Below(unsigned n) { return n ? (unsigned)(random_() % n) : 0; }
@@ -256,6 +261,7 @@ class Soak {
     bool shown = IsWindowVisible(SwitcherWindow) != 0;
     int count = CountTasks();
     if (painted && !wasPainted_) openings_++;
+    if (painted && !wasPainted_ && count > shownRows) longOpenings_++;
     bool wasShownBefore = wasShown_;
     if (wasShown_ && !shown) ends_++;
     wasPainted_ = painted != 0;
@@ -263,6 +269,14 @@ class Soak {
     if (shown && (selection < 0 || selection >= count))
       return Fail("selection " + std::to_string(selection) + " outside a list of " +
                   std::to_string(count));
+    if (painted && !IsShownRow(selection))
+      return Fail("selection " + std::to_string(selection) + " outside the rows shown from " +
+                  std::to_string(firstShownRow));
+    RECT list = {0, 0, 0, 0};
+    GetWindowRect(SwitcherWindow, &list);
+    if (shown && (list.top < 0 || list.bottom > SCREEN_HEIGHT))
+      return Fail("the list at y " + std::to_string(list.top) + " to " +
+                  std::to_string(list.bottom) + " leaves the screen");
     // Every record, not only the current list's: a later build reuses them.
     // Checked where a switch ends, and now and then besides.
     if (!shown && (wasShownBefore || index_ % 256 == 0)) {
@@ -286,7 +300,7 @@ class Soak {
   DWORD sender_ = 0;
   int baseObjects_ = 0, baseDCs_ = 0;
   int index_ = 0;
-  int openings_ = 0, ends_ = 0;
+  int openings_ = 0, ends_ = 0, longOpenings_ = 0;
   bool wasPainted_ = false, wasShown_ = false;
   std::deque<std::string> recent_;
 };
@@ -303,6 +317,7 @@ TEST(Soak, RandomEventsKeepEveryInvariant) {
   // A run that never opened the list or never ended a switch proves little.
   EXPECT_GT(soak.Openings(), EVENTS / 100) << "seed " << seed;
   EXPECT_GT(soak.SwitchEnds(), EVENTS / 100) << "seed " << seed;
+  EXPECT_GT(soak.LongOpenings(), EVENTS / 1000) << "seed " << seed;
   StopPlugin();
 }
 
