@@ -8,9 +8,11 @@
 // NONCLIENTMETRICS without its last field, iPaddedBorderWidth: the size every
 // supported system accepts.
 #define NONCLIENTMETRICS_SIZE 340
-// The title as it is: an '&' is drawn, not taken for a mnemonic prefix.
+// How every row's text is drawn (DrawTextW): one line, centred vertically, a
+// long title shortened with an ellipsis, and the title as it is: an '&' is
+// drawn, not taken for a mnemonic prefix.
 #define TITLE_FORMAT (DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX)
-// A title of at most 1023 characters, after a label of at most 6 ("[C] - ").
+// A title of at most 1023 UTF-16 units, after a label of at most 6 ("[C] - ").
 #define TITLE_CHARS 1024
 #define TEXT_BUFFER 1032
 
@@ -40,15 +42,16 @@ static const char* MarkLabel(int mark) {
   }
 }
 
-// The row's text: the current title, after "[label] - " when the entry is
-// marked. The title is read straight behind the label, so the text is the
-// "[%s] - %s" of the two in one buffer, without a formatter's length limit.
-static int BuildRowText(const TaskEntry* entry, char* text) {
+// The row's text in UTF-16: the current title, after "[label] - " when the
+// entry is marked. The title is read straight behind the label, so the text
+// is the "[%s] - %s" of the two in one buffer, without a formatter's length
+// limit.
+static int BuildRowText(const TaskEntry* entry, WCHAR* text) {
   int length = 0;
   const char* label = MarkLabel(entry->mark);
   if (label) {
     text[length++] = '[';
-    for (int i = 0; label[i]; i++) text[length++] = label[i];
+    for (int i = 0; label[i]; i++) text[length++] = (WCHAR)label[i];
     text[length++] = ']';
     text[length++] = ' ';
     text[length++] = '-';
@@ -80,14 +83,14 @@ void PaintRow(HDC dc, int row, HBRUSH background) {
   DrawIconEx(dc, 3, ClampToInt(top + 3), entry->icon, ClampToInt(side), ClampToInt(side), 0, 0,
              DI_NORMAL);
 
-  char text[TEXT_BUFFER];
+  WCHAR text[TEXT_BUFFER];
   int length = BuildRowText(entry, text);
   RECT titleRect;
   titleRect.left = ClampToInt(side + 6);
   titleRect.top = ClampToInt(top + 3);
   titleRect.right = ClampToInt(width - 8);
   titleRect.bottom = ClampToInt(top + 3 + side);
-  DrawTextA(dc, text, length, &titleRect, TITLE_FORMAT);
+  DrawTextW(dc, text, length, &titleRect, TITLE_FORMAT);
 
   if (keptPen) SelectObject(dc, keptPen);
   if (pen) DeleteObject(pen);

@@ -45,9 +45,10 @@ void RememberSilentThread(DWORD thread);
 // the thread: some window systems do not pass WM_GETICON between processes.
 int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer);
 
-// Titles (title.cpp), read without waiting on a thread that does not answer.
-// ReadWindowTitle fills buffer (size bytes, NUL-terminated, empty on failure)
-// and returns the number of characters; WindowTitleLength gives the length.
+// Titles (title.cpp), in UTF-16, read without waiting on a thread that does
+// not answer. ReadWindowTitle fills buffer (size units, NUL-terminated, empty
+// on failure; a title cut to the buffer never ends in half a surrogate pair)
+// and returns the number of units; WindowTitleLength gives the length.
 // InternalGetWindowText comes from the table of optional functions.
-int ReadWindowTitle(HWND window, char* buffer, int size);
+int ReadWindowTitle(HWND window, WCHAR* buffer, int size);
 int WindowTitleLength(HWND window);

@@ -501,6 +501,28 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   sim::Dc* state = sim::Draw("DrawTextA", dc,
                              {Arg(dc), text ? Str(shown.c_str()) : "0", Arg(count), Arg(r.left),
                               Arg(r.top), Arg(r.right), Arg(r.bottom), Arg((long long)format)});
+  if (state) sim::State().drawings.back().text = sim::internal::FromAnsi(shown);
+  if (!state || !text || !rect) return 0;
+  return 16;  // the height of one line of the simulated font
+}
+
+// Logged with the text in UTF-8 (half a surrogate pair as \uD83D).
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  std::u16string shown;
+  if (text) {
+    int n = count;
+    if (n < 0) {
+      n = 0;
+      while (text[n]) ++n;
+    }
+    shown.assign(text, text + n);
+  }
+  RECT r = rect ? *rect : RECT{0, 0, 0, 0};
+  std::string utf8 = sim::internal::Utf8(shown);
+  sim::Dc* state = sim::Draw("DrawTextW", dc,
+                             {Arg(dc), text ? Str(utf8.c_str()) : "0", Arg(count), Arg(r.left),
+                              Arg(r.top), Arg(r.right), Arg(r.bottom), Arg((long long)format)});
+  if (state) sim::State().drawings.back().text = shown;
   if (!state || !text || !rect) return 0;
   return 16;  // the height of one line of the simulated font
 }

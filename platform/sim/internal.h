@@ -25,6 +25,12 @@ std::string Arg(const void* handle);
 std::string Arg(long long number);
 std::string Str(const char* text);  // quoted, or 0 for a null pointer
 
+// The ANSI code page (titles.cpp): UTF-16 to ANSI, '?' for each unit
+// without a byte, and back; UTF-8 for the log, half a surrogate pair as \uD83D.
+std::string ToAnsi(const std::u16string& text);
+std::u16string FromAnsi(const std::string& text);
+std::string Utf8(const std::u16string& text);
+
 // Appends "name(a, b, ...)" to the call log.
 void LogCall(const std::string& name, const std::vector<std::string>& args);
 

@@ -203,18 +203,23 @@ internal::ResetHook resetChains([] { Chains().clear(); });
 
 namespace state {
 
-LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wide) {
   Win* w = Find(window);
   if (!w) return 0;
   if (w->proc) {
     auto proc = w->proc;  // the procedure may destroy its window
+    if (wide) return AnsiProcForWide(proc, window, message, wParam, lParam);
     return proc(window, message, wParam, lParam);
   }
-  if (w->wndProc) return w->wndProc(window, message, wParam, lParam);
+  if (w->wndProc) {
+    if (wide) return AnsiProcForWide(w->wndProc, window, message, wParam, lParam);
+    return w->wndProc(window, message, wParam, lParam);
+  }
+  if (wide) return DefaultWideAnswer(*w, message, wParam, lParam);
   return DefaultAnswer(*w, message, wParam, lParam);
 }
 
-LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wide) {
   Win* w = Find(window);
   if (!w) return 0;
   DWORD sender = W().currentThread;
@@ -222,7 +227,7 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWPSTRUCT cwp{lParam, wParam, message, window};
   RunChain(WH_CALLWNDPROC, w->thread, HC_ACTION, sender == w->thread ? 1 : 0,
            reinterpret_cast<LPARAM>(&cwp), "CWPSTRUCT");
-  return CallProc(window, message, wParam, lParam);
+  return CallProc(window, message, wParam, lParam, wide);
 }
 
 LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -248,18 +253,20 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
       slot = reinterpret_cast<HICON>(lParam);
       return reinterpret_cast<LRESULT>(previous);
     }
+    // DefWindowProcA: the title through the ANSI code page.
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(w.title.size());
+      return static_cast<LRESULT>(internal::ToAnsi(w.title).size());
     case WM_GETTEXT: {
       char* buffer = reinterpret_cast<char*>(lParam);
       if (!buffer || wParam == 0) return 0;
-      size_t n = std::min<size_t>(w.title.size(), wParam - 1);
-      std::memcpy(buffer, w.title.data(), n);
+      std::string ansi = internal::ToAnsi(w.title);
+      size_t n = std::min<size_t>(ansi.size(), wParam - 1);
+      std::memcpy(buffer, ansi.data(), n);
       buffer[n] = 0;
       return static_cast<LRESULT>(n);
     }
     case WM_SETTEXT:
-      w.title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      w.title = internal::FromAnsi(lParam ? reinterpret_cast<const char*>(lParam) : "");
       return TRUE;
     case WM_PAINT:
       // BeginPaint and EndPaint, without drawing anything.

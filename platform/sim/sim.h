@@ -51,10 +51,15 @@ int LoadedLibraries();               // LoadLibraryA calls not yet matched by Fr
 void SetLibrarySearchFlags(bool supported);
 // USER32 (GetModuleHandleA, or LoadLibraryA, which LoadedLibraries counts)
 // exports InternalGetWindowText, unless this says
-// it is missing. GetWindowTextA and GetWindowTextLengthA send WM_GETTEXT and
-// WM_GETTEXTLENGTH to windows of the caller's own process (to a hung window
-// of another thread: a wait that never ends) and read other processes'
-// titles without a message; InternalGetWindowText never sends.
+// it is missing. GetWindowTextA/W and GetWindowTextLengthA/W send WM_GETTEXT
+// and WM_GETTEXTLENGTH to windows of the caller's own process (to a hung
+// window of another thread: a wait that never ends) and read other
+// processes' titles without a message; InternalGetWindowText never sends.
+// Titles are UTF-16; the "A" calls convert through the ANSI code page, 1252
+// ('?' for each unit it lacks; titles.cpp). Every window procedure is an
+// ANSI one (Proc(), registered classes), so a "W" query of one passes
+// through the code page; a builder window without Proc() answers as
+// DefWindowProcW, with its exact title.
 void SetInternalGetWindowText(bool present);
 // LoadLibraryA("dwmapi.dll") and its DwmGetWindowAttribute (both present by
 // default). The attribute DWMWA_CLOAKED (14, a DWORD) is 0 for every window
@@ -118,7 +123,8 @@ HICON NewIcon(const std::string& name); // a distinct icon handle, named in the 
 struct Window {
   explicit Window(const std::string& className);
   Window& Name(const std::string& logName); // how the call log prints it
-  Window& Title(const std::string& text);
+  Window& Title(const std::string& text);     // ANSI, through the code page
+  Window& Title(const std::u16string& text);  // UTF-16, as CreateWindowExW sets it
   Window& Thread(DWORD threadId);           // default: a new process and thread
   Window& Process(DWORD processId);         // a new thread of that process
   Window& Owner(HWND owner);
@@ -149,6 +155,8 @@ struct Window {
 // window another owner (0: none) and return the previous one; an owner chain
 // that leads back to the window is not refused.
 std::vector<HWND> ZOrder();          // every top-level window, top first
+// The window's own program gives it a new title, as SetWindowTextW does.
+void SetTitle(HWND window, const std::u16string& title);
 void SetHung(HWND window, bool hung);
 // The window's thread stops answering now and answers again when the clock
 // has moved on by that much: a wait without a bound on it still counts as an
@@ -433,11 +441,13 @@ const std::vector<std::string>& GdiFaults();
 // "CreateFontIndirectA" or "CreatePen". Reset clears them all.
 void FailGdiCall(const std::string& call, bool fail = true);
 
-// Every drawing call (Rectangle, DrawIconEx, DrawTextA, PrintWindow,
-// StretchBlt) with the state of its DC at that moment; call is its line in
-// the call log.
+// Every drawing call (Rectangle, DrawIconEx, DrawTextA, DrawTextW,
+// PrintWindow, StretchBlt) with the state of its DC at that moment; call is
+// its line in the call log (DrawTextW's text in UTF-8), text the UTF-16 text
+// a DrawText call was given (DrawTextA's through the code page).
 struct Drawing {
   std::string call;
+  std::u16string text;
   std::string dc;
   HGDIOBJ font, pen, brush, bitmap;
   COLORREF textColor;

@@ -42,7 +42,7 @@ struct Class {
 struct Win {
   HWND handle = nullptr;
   std::string className;
-  std::string title;
+  std::u16string title;          // UTF-16, as the window system keeps it
   DWORD style = 0;
   DWORD exStyle = 0;
   HWND owner = nullptr;
@@ -168,11 +168,22 @@ void LinkAfter(Win& w, HWND after);
 
 // Delivery of a sent message on the receiver's thread: hooks of type
 // WH_CALLWNDPROC first, then the procedure. Not logged; does not look at hung.
-LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// wide: sent as SendMessageW sends it (text messages carry UTF-16).
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wide = false);
 // The answer of a window without procedure, and DefWindowProcA.
 LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the procedure of a window directly (DispatchMessageA), no hooks.
-LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wide = false);
+
+// ---- Titles (titles.cpp) ----
+
+// A window without a procedure of its own answers a "W" message as
+// DefWindowProcW: WM_GETTEXT and WM_GETTEXTLENGTH in UTF-16 units.
+LRESULT DefaultWideAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam);
+// Every procedure of the simulation is an ANSI one: a "W" WM_GETTEXT reaches
+// it with an ANSI buffer, and the answer is converted, as Windows converts it.
+LRESULT AnsiProcForWide(const std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>& proc,
+                        HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void DestroyTree(HWND window);
 // ShowWindow without the log line; returns the previous visibility.

@@ -473,6 +473,8 @@ LONG SetWindowLongA(HWND window, int index, LONG value);           // GWL_HWNDPA
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value); // GWLP_HWNDPARENT only
 int GetWindowTextA(HWND window, LPSTR text, int maxCount);
 int GetWindowTextLengthA(HWND window);
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
+int GetWindowTextLengthW(HWND window);
 int GetClassNameA(HWND window, LPSTR name, int maxCount);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
@@ -554,6 +556,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
                 UINT flags);
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 HDC CreateCompatibleDC(HDC dc);
 HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy);
 BOOL PrintWindow(HWND window, HDC dc, UINT flags);
@@ -603,6 +606,8 @@ HMODULE GetModuleHandleA(LPCSTR name);
 int InternalGetWindowText(HWND window, LPWSTR text, int maxCount);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi,
                         int multiSize, LPCSTR defaultChar, LPBOOL usedDefault);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multi, int multiCount, LPWSTR wide,
+                        int wideSize);
 
 // The window manager's attributes (dwmapi.dll), reached only through
 // GetProcAddress on the module LoadLibraryA("dwmapi.dll") returns.

@@ -257,7 +257,7 @@ void ForegroundGone(HWND window) {
 struct Window::Layout {
   std::string className;
   std::string name;
-  std::string title;
+  std::u16string title;
   DWORD thread = 0;
   DWORD process = 0;
   HWND owner = nullptr;
@@ -274,7 +274,11 @@ Window::Window(const std::string& className) : layout(std::make_shared<Layout>()
   layout->className = className;
 }
 Window& Window::Name(const std::string& logName) { layout->name = logName; return *this; }
-Window& Window::Title(const std::string& text) { layout->title = text; return *this; }
+Window& Window::Title(const std::string& text) {
+  layout->title = internal::FromAnsi(text);
+  return *this;
+}
+Window& Window::Title(const std::u16string& text) { layout->title = text; return *this; }
 Window& Window::Thread(DWORD threadId) { layout->thread = threadId; return *this; }
 Window& Window::Process(DWORD processId) { layout->process = processId; return *this; }
 Window& Window::Owner(HWND owner) { layout->owner = owner; return *this; }
@@ -347,7 +351,8 @@ HWND Window::Add() const {
   if (w.style & WS_MAXIMIZE) w.restoreToMaximized = true;
   state::LinkBottom(w);
   std::string name = layout->name;
-  if (name.empty()) name = layout->title.empty() ? layout->className : layout->title;
+  if (name.empty())
+    name = layout->title.empty() ? layout->className : internal::ToAnsi(layout->title);
   internal::SetName(handle, name);
   return handle;
 }
@@ -711,7 +716,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   Win& w = W().windows[handle];
   w.handle = handle;
   w.className = cls->name;
-  w.title = title ? title : "";
+  w.title = sim::internal::FromAnsi(title ? title : "");
   w.style = style;
   w.exStyle = exStyle;
   if (style & WS_CHILD) {
@@ -729,7 +734,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   w.classBigIcon = cls->icon;
   w.classSmallIcon = cls->smallIcon;
   if (w.topLevel) sim::state::LinkTop(w);
-  sim::internal::SetName(handle, !w.title.empty() ? w.title : w.className);
+  sim::internal::SetName(handle,
+                         !w.title.empty() ? sim::internal::ToAnsi(w.title) : w.className);
   // WM_NCCREATE and WM_CREATE, as the real creation sends them; FALSE or -1
   // ends the creation and the window is destroyed again.
   if (!sim::state::Deliver(handle, WM_NCCREATE, 0, 0) ||
@@ -772,7 +778,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
   LogCall("SetWindowTextA", {Arg(window), Str(text)});
   Win* w = Find(window);
   if (!w) return FALSE;
-  w->title = text ? text : "";
+  w->title = sim::internal::FromAnsi(text ? text : "");
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/conformance/cases.cpp"
 #include "platform/conformance/wow64_cases.cpp"
 #include "platform/conformance/process_cases.cpp"
+#include "platform/conformance/titles_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"
 #include "platform/conformance/hung_cases.cpp"
 #include "platform/conformance/hookthread_cases.cpp"

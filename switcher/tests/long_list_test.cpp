@@ -33,7 +33,7 @@ std::vector<Msg> Steps(std::vector<Msg> first, int times, Msg step) {
 // The rows a paint drew, in order, each as "W<row>@<place in the list>".
 Texts Drawn() {
   Texts out;
-  for (const std::string& call : sim::LogOf({"DrawTextA"})) {
+  for (const std::string& call : sim::LogOf({"DrawTextW"})) {
     size_t open = call.find('"');
     size_t close = call.find('"', open + 1);
     std::string title = call.substr(open + 1, close - open - 1);

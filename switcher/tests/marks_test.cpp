@@ -200,9 +200,9 @@ TEST(MarkLabels, TheMarkedRowIsRedrawnWithItsLabel) {
     sim::ClearLog();
     desk::Send(kind.message);
     bool drawn = false;
-    for (const std::string& line : sim::LogOf({"DrawTextA"}))
+    for (const std::string& line : sim::LogOf({"DrawTextW"}))
       drawn |= line.find(std::string("\"") + kind.text + "\"") != std::string::npos;
-    EXPECT_TRUE(drawn) << ::testing::PrintToString(sim::LogOf({"DrawTextA"}));
+    EXPECT_TRUE(drawn) << ::testing::PrintToString(sim::LogOf({"DrawTextW"}));
     EXPECT_EQ(2, selection);
     desk::Send(SWM_CANCEL);
     desk::Stop();

@@ -3,6 +3,7 @@
 // accounting on every path, also when each GDI call fails in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ const Calls kPaintCalls = {"BeginPaint",    "EndPaint",     "SystemParametersInf
                            "CreateFontIndirectA", "SelectObject", "DeleteObject",
                            "CreatePen",     "SetBkMode",    "SetTextColor",
                            "GetSysColor",   "GetSysColorBrush", "Rectangle",
-                           "DrawIconEx",    "DrawTextA",    "ValidateRect"};
+                           "DrawIconEx",    "DrawTextW",    "ValidateRect"};
 
 // The title's format: DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER |
 // DT_NOPREFIX, so that an '&' in a title is drawn as it is.
@@ -39,7 +40,7 @@ Calls Row(int row, const std::string& brush, const std::string& icon, const std:
           "SelectObject(paintDC, " + brush + ")",
           "Rectangle(paintDC, 0, " + at(1) + ", 294, " + at(38) + ")",
           "DrawIconEx(paintDC, 3, " + at(3) + ", " + icon + ", 32, 32, 0, 0, 3)",
-          "DrawTextA(paintDC, \"" + text + "\", " + std::to_string(text.size()) + ", 38, " +
+          "DrawTextW(paintDC, \"" + text + "\", " + std::to_string(text.size()) + ", 38, " +
               at(3) + ", 292, " + at(35) + ", " + kTitleFormat + ")",
           "SelectObject(paintDC, blackPen)",
           "DeleteObject(" + penName + ")"};
@@ -120,7 +121,7 @@ TEST_F(Paint, HighlightColoursOnTheSelectedRowOnly) {
   std::vector<Seen> rectangles, texts;
   for (const sim::Drawing& d : sim::Drawings()) {
     if (d.call.rfind("Rectangle(", 0) == 0) rectangles.push_back({d.brush, d.textColor, d.bkMode});
-    if (d.call.rfind("DrawTextA(", 0) == 0) texts.push_back({d.brush, d.textColor, d.bkMode});
+    if (d.call.rfind("DrawTextW(", 0) == 0) texts.push_back({d.brush, d.textColor, d.bkMode});
   }
   ASSERT_EQ(rectangles.size(), 3u);
   ASSERT_EQ(texts.size(), 3u);
@@ -133,7 +134,7 @@ TEST_F(Paint, HighlightColoursOnTheSelectedRowOnly) {
   }
   // The menu font is selected for every text.
   for (const sim::Drawing& d : sim::Drawings()) {
-    if (d.call.rfind("DrawTextA(", 0) == 0) {
+    if (d.call.rfind("DrawTextW(", 0) == 0) {
       EXPECT_NE(d.font, nullptr);
     }
   }
@@ -161,7 +162,7 @@ TEST_F(Paint, PartialDrawsThePreviousAndTheSelectedRow) {
 // names no row of the list.
 std::vector<std::string> DrawnTexts() {
   std::vector<std::string> out;
-  for (const std::string& line : sim::LogOf({"DrawTextA"})) out.push_back(line);
+  for (const std::string& line : sim::LogOf({"DrawTextW"})) out.push_back(line);
   return out;
 }
 
@@ -171,7 +172,7 @@ TEST_F(Paint, PartialWithNoPreviousRowDrawsTheSelectedOneAlone) {
   sim::ClearLog();
   Repaint();
   EXPECT_EQ(DrawnTexts(),
-            Calls{"DrawTextA(paintDC, \"B\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
+            Calls{"DrawTextW(paintDC, \"B\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
   ExpectBalanced();
 }
 
@@ -189,13 +190,13 @@ TEST_F(Paint, PartialAfterGroupingIgnoresAPreviousRowPastTheEnd) {
   sim::ClearLog();
   Repaint();
   EXPECT_EQ(DrawnTexts(),
-            Calls{"DrawTextA(paintDC, \"Z\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
+            Calls{"DrawTextW(paintDC, \"Z\", 1, 38, 39, 292, 71, " + kTitleFormat + ")"});
   ExpectBalanced();
 }
 
 // The text of a one-letter title drawn on a row with the default settings.
 std::string TextOnRow(const char* title, int row) {
-  return "DrawTextA(paintDC, \"" + std::string(title) + "\", 1, 38, " +
+  return "DrawTextW(paintDC, \"" + std::string(title) + "\", 1, 38, " +
          std::to_string(row * 36 + 3) + ", 292, " + std::to_string(row * 36 + 35) + ", " +
          kTitleFormat + ")";
 }
@@ -239,7 +240,7 @@ TEST_F(Paint, TextsWithMarkLabelsAndEmptyTitles) {
     sim::ClearLog();
     Repaint();
     std::string text = t.text;
-    EXPECT_EQ(DrawnTexts(), Calls{"DrawTextA(paintDC, \"" + text + "\", " +
+    EXPECT_EQ(DrawnTexts(), Calls{"DrawTextW(paintDC, \"" + text + "\", " +
                                   std::to_string(text.size()) + ", 38, 39, 292, 71, " +
                                   kTitleFormat + ")"})
         << t.text;
@@ -256,8 +257,68 @@ TEST_F(Paint, TheLongestTitleWithALabelFits) {
   Repaint();
   std::string text = "[R] - " + std::string(1023, 'x');
   EXPECT_EQ(DrawnTexts(),
-            Calls{"DrawTextA(paintDC, \"" + text + "\", 1029, 38, 39, 292, 71, " + kTitleFormat +
+            Calls{"DrawTextW(paintDC, \"" + text + "\", 1029, 38, 39, 292, 71, " + kTitleFormat +
                   ")"});
+  ExpectBalanced();
+}
+
+// Titles are drawn as written, in UTF-16, after the mark label; a title
+// inside the ANSI code page is drawn as before, and a title cut to the row's
+// 1023 units never ends in half a surrogate pair.
+TEST_F(Paint, TitlesAreDrawnAsWritten) {
+  desk::Send(SWM_NEXT);
+  const std::u16string x1021(1021, u'x'), x1022(1022, u'x');
+  const struct {
+    const char* what;
+    int mark;
+    std::u16string title;
+    std::u16string text;
+  } cases[] = {
+      {"inside the code page", MARK_NONE, u"Caf\u00E9 cr\u00E8me \u20AC", u"Caf\u00E9 cr\u00E8me \u20AC"},
+      {"Greek", MARK_NONE, u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF",
+       u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF"},
+      {"Greek with a label", MARK_CLOSE, u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF",
+       u"[C] - \u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF"},
+      {"a pair inside", MARK_NONE, u"Smile \U0001F600", u"Smile \U0001F600"},
+      {"a pair at the cut", MARK_NONE, x1022 + u"\U0001F600 tail", x1022},
+      {"a pair at the cut, with a label", MARK_RESTORE, x1022 + u"\U0001F600", u"[R] - " + x1022},
+      {"a pair that just fits", MARK_NONE, x1021 + u"\U0001F600y", x1021 + u"\U0001F600"},
+      {"empty, with a label", MARK_CLOSE, u"", u"[C] - "},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    TaskList[1].mark = t.mark;
+    sim::SetTitle(b, t.title);
+    sim::ClearLog();
+    Repaint();
+    std::vector<sim::Drawing> texts;
+    for (const sim::Drawing& d : sim::Drawings())
+      if (d.call.rfind("DrawTextW(", 0) == 0) texts.push_back(d);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(texts.back().text == t.text) << texts.back().call.substr(0, 80);
+    std::string tail =
+        ", " + std::to_string(t.text.size()) + ", 38, 39, 292, 71, " + kTitleFormat + ")";
+    const std::string& call = texts.back().call;
+    EXPECT_EQ(call.substr(call.size() - std::min(call.size(), tail.size())), tail);
+  }
+  ExpectBalanced();
+}
+
+// An ANSI title is drawn as DrawTextA drew it: the same characters and count,
+// the same rectangle and format, in the same font, colours and mode.
+TEST_F(Paint, AnAnsiTitleIsDrawnAsBefore) {
+  desk::Send(SWM_NEXT);
+  SetWindowTextA(b, "Caf\xE9 - Notes");
+  TaskList[1].mark = MARK_MINIMIZE;
+  sim::ClearLog();
+  Repaint();
+  const sim::Drawing& d = sim::Drawings().back();
+  ASSERT_EQ(d.call.rfind("DrawTextW(", 0), 0u) << d.call;
+  EXPECT_TRUE(d.text == u"[N] - Caf\u00E9 - Notes");
+  std::string tail = "\", 18, 38, 39, 292, 71, " + kTitleFormat + ")";
+  EXPECT_EQ(d.call.substr(d.call.size() - tail.size()), tail);
+  EXPECT_EQ(d.bkMode, TRANSPARENT);
+  EXPECT_EQ(d.textColor, GetSysColor(COLOR_HIGHLIGHTTEXT));
   ExpectBalanced();
 }
 
@@ -292,7 +353,7 @@ TEST_F(Paint, TitleOfAHungWindowOfTheHostsProcessDoesNotWait) {
     // The title comes from the window structure; asked, the wait runs out and
     // the row is drawn without a title.
     std::string title = internal ? "Clock" : "";
-    EXPECT_EQ(texts[0], "DrawTextA(paintDC, \"" + title + "\", " + std::to_string(title.size()) +
+    EXPECT_EQ(texts[0], "DrawTextW(paintDC, \"" + title + "\", " + std::to_string(title.size()) +
                             ", 38, 39, 292, 71, " + kTitleFormat + ")");
     EXPECT_EQ(texts[3], texts[0]);
   }
@@ -309,12 +370,12 @@ TEST_F(Paint, GeometryFollowsTheSettings) {
   const Calls expected = {
       "Rectangle(paintDC, 0, 21, 244, 42)",
       "DrawIconEx(paintDC, 3, 23, iconB, 16, 16, 0, 0, 3)",
-      "DrawTextA(paintDC, \"B\", 1, 22, 23, 242, 39, " + kTitleFormat + ")",
+      "DrawTextW(paintDC, \"B\", 1, 22, 23, 242, 39, " + kTitleFormat + ")",
       "Rectangle(paintDC, 0, 41, 244, 62)",
       "DrawIconEx(paintDC, 3, 43, iconC, 16, 16, 0, 0, 3)",
-      "DrawTextA(paintDC, \"C\", 1, 22, 43, 242, 59, " + kTitleFormat + ")",
+      "DrawTextW(paintDC, \"C\", 1, 22, 43, 242, 59, " + kTitleFormat + ")",
   };
-  EXPECT_EQ(sim::LogOf({"Rectangle", "DrawIconEx", "DrawTextA"}), expected);
+  EXPECT_EQ(sim::LogOf({"Rectangle", "DrawIconEx", "DrawTextW"}), expected);
   ExpectBalanced();
 }
 
@@ -354,7 +415,7 @@ TEST_F(Paint, ListLeftUndrawnIsDrawnByTheNextOpening) {
     sim::ClearLog();
     desk::Send(opening);
     EXPECT_EQ(painted, 1);
-    EXPECT_EQ(sim::LogOf({"DrawTextA"}).size(), 3u);
+    EXPECT_EQ(sim::LogOf({"DrawTextW"}).size(), 3u);
     desk::Send(SWM_COMMIT);
     EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
   }

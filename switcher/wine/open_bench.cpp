@@ -112,7 +112,7 @@ struct FloorPass {
 
 static BOOL CALLBACK FloorWindow(HWND window, LPARAM param) {
   FloorPass* pass = (FloorPass*)param;
-  pass->titleLength += GetWindowTextLengthA(window);
+  pass->titleLength += GetWindowTextLengthW(window);
   DWORD_PTR icon = 0;
   SendMessageTimeoutA(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 100, &icon);
   pass->windows++;
@@ -140,10 +140,10 @@ static void DrawFloorRows(int rows) {
   for (int i = 0; i < rows; i++) {
     Rectangle(dc, 0, i * pitch + 1, width - 6, i * pitch + size + 6);
     DrawIconEx(dc, 3, i * pitch + 3, icon, size, size, 0, NULL, DI_NORMAL);
-    char text[64];
-    int length = wsprintfA(text, "Bench %d window %d", i % HELPERS, i / HELPERS);
+    WCHAR text[64];
+    int length = wsprintfW(text, L"Bench %d window %d", i % HELPERS, i / HELPERS);
     RECT box = {size + 6, i * pitch + 3, width - 8, i * pitch + 3 + size};
-    DrawTextA(dc, text, length, &box, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+    DrawTextW(dc, text, length, &box, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
   }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldFont);
@@ -254,9 +254,9 @@ static void MeasureRun(int listed, Figures* f) {
   start = Now();
   EnumWindows(QualifyOnly, (LPARAM)&sum);
   double qualify = Now() - start;
-  char title[1024];
+  WCHAR title[1024];
   start = Now();
-  for (int i = 0; i < count; i++) ReadWindowTitle(TaskList[i].window, title, sizeof title);
+  for (int i = 0; i < count; i++) ReadWindowTitle(TaskList[i].window, title, 1024);
   double titles = Now() - start;
   start = Now();
   for (int i = 0; i < count; i++) GetTaskIcon(TaskList[i].window);

@@ -105,7 +105,7 @@ TEST_F(TaskListTest, QualificationRules) {
     void (*shape)(sim::Window&);
     std::vector<std::string> calls;  // what the second pass asks of the window
   };
-  const std::vector<std::string> all = {"GetWindowTextLengthA", "IsWindowVisible",
+  const std::vector<std::string> all = {"GetWindowTextLengthW", "IsWindowVisible",
                                         "IsWindowEnabled", "GetWindowLongA", "GetWindowRect"};
   const Case cases[] = {
       {"empty title", [](sim::Window& w) { w.Title(""); }, {all.begin(), all.begin() + 1}},

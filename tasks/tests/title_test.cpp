@@ -1,6 +1,7 @@
 // Reading titles on the simulated desktop: windows of other processes, of
 // the host's own thread and of other threads of the host's process, with
-// InternalGetWindowText present or missing, answering or hung.
+// InternalGetWindowText present or missing, answering or hung; titles in
+// UTF-16 as written, cut without splitting a surrogate pair.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,10 @@
 #include "tasks/tests/tables.h"
 
 namespace {
+
+std::u16string Text(const WCHAR* text, int length) {
+  return std::u16string(text, text + (length > 0 ? length : 0));
+}
 
 // What a window's own procedure says its title is; the window structure
 // holds "Real title". Only a read that asks the window's thread sees it.
@@ -60,25 +65,26 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     Owner owner;
     bool reader;  // InternalGetWindowText present
     bool hung;
-    const char* title;
+    std::u16string title;
     std::vector<std::string> calls;  // the reading calls, for ReadWindowTitle
     DWORD waited;                    // ms the host's thread waited, at most
   } cases[] = {
-      // Another process's title comes from the window structure; GetWindowTextA
+      // Another process's title comes from the window structure; GetWindowTextW
       // does not ask it.
-      {"other process", OTHER_PROCESS, true, false, "Real title", {"GetWindowTextA(w, 64)"}, 0},
-      {"other process, hung", OTHER_PROCESS, true, true, "Real title", {"GetWindowTextA(w, 64)"}, 0},
+      {"other process", OTHER_PROCESS, true, false, u"Real title", {"GetWindowTextW(w, 64)"}, 0},
+      {"other process, hung", OTHER_PROCESS, true, true, u"Real title", {"GetWindowTextW(w, 64)"},
+       0},
       // The host's own thread answers at once.
-      {"host thread", HOST_THREAD, true, false, "marker", {"GetWindowTextA(w, 64)"}, 0},
+      {"host thread", HOST_THREAD, true, false, u"marker", {"GetWindowTextW(w, 64)"}, 0},
       // Another thread of the host's process: copied, never asked.
-      {"host process, other thread", OTHER_HOST_THREAD, true, false, "Real title",
-       {"InternalGetWindowText(w, 1024)"}, 0},
-      {"host process, other thread, hung", OTHER_HOST_THREAD, true, true, "Real title",
-       {"InternalGetWindowText(w, 1024)"}, 0},
+      {"host process, other thread", OTHER_HOST_THREAD, true, false, u"Real title",
+       {"InternalGetWindowText(w, 64)"}, 0},
+      {"host process, other thread, hung", OTHER_HOST_THREAD, true, true, u"Real title",
+       {"InternalGetWindowText(w, 64)"}, 0},
       // Without InternalGetWindowText: asked within the bound.
-      {"no reader", OTHER_HOST_THREAD, false, false, "marker",
+      {"no reader", OTHER_HOST_THREAD, false, false, u"marker",
        {"SendMessageTimeoutA(w, 13, 4096, *, 2, 100)"}, 0},
-      {"no reader, hung", OTHER_HOST_THREAD, false, true, "",
+      {"no reader, hung", OTHER_HOST_THREAD, false, true, u"",
        {"SendMessageTimeoutA(w, 13, 4096, *, 2, 100)"}, 100},
   };
   for (const auto& c : cases) {
@@ -90,14 +96,16 @@ TEST_F(TitleTest, EachWindowIsReadWithoutWaitingOnAThreadThatDoesNotAnswer) {
     DWORD start = sim::Now();
     sim::ClearLog();
 
-    char buffer[64];
-    int length = ReadWindowTitle(window, buffer, sizeof buffer);
+    WCHAR buffer[64];
+    int length = ReadWindowTitle(window, buffer, 64);
 
-    EXPECT_STREQ(buffer, c.title);
-    EXPECT_EQ(length, (int)std::string(c.title).size());
+    EXPECT_TRUE(Text(buffer, length) == c.title);
+    EXPECT_EQ(length, (int)c.title.size());
+    EXPECT_EQ(buffer[c.title.size()], 0);
     std::vector<std::string> calls =
-        sim::LogOf({"GetWindowTextA", "GetWindowTextLengthA", "InternalGetWindowText",
-                    "SendMessageTimeoutA", "SendMessageA"});
+        sim::LogOf({"GetWindowTextA", "GetWindowTextLengthA", "GetWindowTextW",
+                    "GetWindowTextLengthW", "InternalGetWindowText", "SendMessageTimeoutA",
+                    "SendMessageA"});
     // The buffer's address is no fixed number.
     for (std::string& line : calls) {
       size_t first = line.find(", ");
@@ -124,12 +132,12 @@ TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
   DWORD thread = sim::AddThread(sim::HostProcess());
   HWND first = sim::Window("Panel").Name("first").Title("First").Thread(thread).Hung().Add();
   HWND second = sim::Window("Panel").Name("second").Title("Second").Thread(thread).Hung().Add();
-  char buffer[32];
+  WCHAR buffer[32];
   DWORD start = sim::Now();
-  EXPECT_EQ(ReadWindowTitle(first, buffer, sizeof buffer), 0);
-  EXPECT_EQ(ReadWindowTitle(second, buffer, sizeof buffer), 0);
+  EXPECT_EQ(ReadWindowTitle(first, buffer, 32), 0);
+  EXPECT_EQ(ReadWindowTitle(second, buffer, 32), 0);
   EXPECT_EQ(WindowTitleLength(first), 0);
-  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA"}).size(), 1u);
   EXPECT_EQ(sim::Now() - start, 100u);
 
@@ -141,33 +149,115 @@ TEST_F(TitleTest, ThreadThatDidNotAnswerIsAskedOncePerBuild) {
   HWND refused = sim::Window("Panel").Name("refused").Title("Refused").Thread(refusing).Add();
   sim::RefuseSends(refused, 5);  // ERROR_ACCESS_DENIED
   sim::ClearLog();
-  EXPECT_EQ(ReadWindowTitle(refused, buffer, sizeof buffer), 0);
+  EXPECT_EQ(ReadWindowTitle(refused, buffer, 32), 0);
   EXPECT_EQ(WindowTitleLength(refused), 0);
   EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA"}).size(), 2u);
   EXPECT_EQ(IsSilentThread(refusing), 0);
 }
 
-// Copied titles are converted to the ANSI code page and cut to the buffer.
-TEST_F(TitleTest, CopiedTitleIsConvertedAndCutToTheBuffer) {
-  LoadOptionalLibrary(LIBRARY_USER32);
-  DWORD thread = sim::AddThread(sim::HostProcess());
-  HWND window = sim::Window("Panel").Title("Caf\xE9 cr\xE8me").Thread(thread).Add();
-  char buffer[64];
-  EXPECT_EQ(ReadWindowTitle(window, buffer, sizeof buffer), 10);
-  EXPECT_STREQ(buffer, "Caf\xE9 cr\xE8me");
-  EXPECT_EQ(WindowTitleLength(window), 10);
-  char small[5];
-  EXPECT_EQ(ReadWindowTitle(window, small, sizeof small), 4);
-  EXPECT_STREQ(small, "Caf\xE9");
-  EXPECT_EQ(ReadWindowTitle(window, small, 1), 0);
-  EXPECT_STREQ(small, "");
+// Each way of reading gives the title as written, in UTF-16: inside the code
+// page as before, outside it (Greek, a pair) exactly; a cut keeps whole pairs.
+// Only the fallback without InternalGetWindowText asks in ANSI, so there a
+// character outside the code page comes back as '?', as it always did.
+TEST_F(TitleTest, TitlesAreReadAsWrittenAndCutBetweenPairs) {
+  const std::u16string greek = u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF";  // 7 units
+  const std::u16string pair = u"ab\U0001F600cd";                              // 6 units
+  const struct {
+    const char* what;
+    std::u16string title;
+    int size;  // the buffer, in units
+    std::u16string read;
+    std::u16string asked;  // read without InternalGetWindowText
+  } cases[] = {
+      {"inside the code page", u"Caf\u00E9 cr\u00E8me \u20AC", 64, u"Caf\u00E9 cr\u00E8me \u20AC",
+       u"Caf\u00E9 cr\u00E8me \u20AC"},
+      {"Greek", greek, 64, greek, u"???????"},
+      {"Greek, cut", greek, 4, greek.substr(0, 3), u"???"},
+      {"a pair", pair, 64, pair, u"ab??cd"},
+      {"a pair at the cut", pair, 4, u"ab", u"ab?"},
+      {"a pair before the cut", pair, 5, u"ab\U0001F600", u"ab??"},
+      {"cut before a pair", pair, 3, u"ab", u"ab"},
+      {"empty", u"", 64, u"", u""},
+      {"a buffer of one", greek, 1, u"", u""},
+  };
+  for (Owner owner : {OTHER_PROCESS, HOST_THREAD, OTHER_HOST_THREAD}) {
+    for (int reader = 0; reader < 2; reader++) {
+      if (owner != OTHER_HOST_THREAD && !reader) continue;  // the reader is not used there
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", owner " + std::to_string(owner) +
+                     (reader ? "" : ", asked"));
+        SetUp();
+        sim::SetInternalGetWindowText(reader != 0);
+        LoadOptionalLibrary(LIBRARY_USER32);
+        sim::Window w("Panel");
+        w.Title(c.title);
+        if (owner == HOST_THREAD) w.Thread(sim::HostThread());
+        if (owner == OTHER_HOST_THREAD) w.Thread(sim::AddThread(sim::HostProcess()));
+        HWND window = w.Add();
 
-  std::string longTitle(3000, 'x');
-  HWND longWindow = sim::Window("Panel").Title(longTitle).Thread(thread).Add();
-  std::vector<char> big(4096, 'y');
-  int length = ReadWindowTitle(longWindow, big.data(), (int)big.size());
-  EXPECT_EQ(length, 1023);
-  EXPECT_EQ(std::string(big.data()), std::string(1023, 'x'));
+        std::vector<WCHAR> buffer(c.size + 1, 0x5555);
+        int length = ReadWindowTitle(window, buffer.data(), c.size);
+
+        const std::u16string& expected = reader ? c.read : c.asked;
+        EXPECT_TRUE(Text(buffer.data(), length) == expected)
+            << "read " << length << " units, the last " << (length > 0 ? buffer[length - 1] : 0);
+        EXPECT_EQ(buffer[length], 0);
+        EXPECT_EQ(buffer[c.size], 0x5555);  // nothing written past the buffer
+        EXPECT_EQ(WindowTitleLength(window) > 0, !c.title.empty());
+        UnloadOptionalLibrary(LIBRARY_USER32);
+      }
+    }
+  }
+}
+
+// The longest title read is 1023 units, the buffer's room.
+TEST_F(TitleTest, LongTitlesAreCutToTheBuffer) {
+  LoadOptionalLibrary(LIBRARY_USER32);
+  std::u16string longTitle(3000, u'x');
+  for (Owner owner : {OTHER_PROCESS, OTHER_HOST_THREAD}) {
+    sim::Window w("Panel");
+    w.Title(longTitle);
+    if (owner == OTHER_HOST_THREAD) w.Thread(sim::AddThread(sim::HostProcess()));
+    HWND window = w.Add();
+    std::vector<WCHAR> big(1024, 'y');
+    EXPECT_EQ(ReadWindowTitle(window, big.data(), 1024), 1023);
+    EXPECT_TRUE(Text(big.data(), 1023) == std::u16string(1023, u'x'));
+    EXPECT_EQ(big[1023], 0);
+  }
+}
+
+// The task list's rule, a title of length above 0, lists the same windows
+// as the ANSI length did: a title wholly outside the code page counts.
+TEST_F(TitleTest, ListedByTitleLengthAsBefore) {
+  LoadOptionalLibrary(LIBRARY_USER32);
+  DWORD plugin = sim::AddThread(sim::HostProcess());
+  const struct {
+    const char* name;
+    std::u16string title;
+    DWORD thread;
+  } windows[] = {
+      {"greek", u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF", 0},
+      {"empty", u"", 0},
+      {"smile", u"\U0001F600", 0},
+      {"plain", u"Plain", 0},
+      {"greek plugin", u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF", plugin},
+      {"empty plugin", u"", plugin},
+      {"greek host", u"\u039A\u03CC\u03BA\u03BA\u03B9\u03BD\u03BF", sim::HostThread()},
+      {"empty host", u"", sim::HostThread()},
+  };
+  std::vector<HWND> ansiListed;
+  for (const auto& w : windows) {
+    sim::Window window("App");
+    window.Name(w.name).Title(w.title);
+    if (w.thread) window.Thread(w.thread);
+    HWND handle = window.Add();
+    if (GetWindowTextLengthA(handle) > 0) ansiListed.push_back(handle);
+  }
+  int count = BuildTaskList();
+  std::vector<HWND> listed;
+  for (int i = 0; i < count; i++) listed.push_back(TaskList[i].window);
+  EXPECT_EQ(listed, ansiListed);
+  EXPECT_EQ(count, 5);
 }
 
 // Another plug-in of the host runs a window on its own thread, and that

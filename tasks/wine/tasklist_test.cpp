@@ -160,8 +160,8 @@ static void CheckStuckThread(void) {
     DWORD took = GetTickCount() - start;
     ok(took < 3000, "building with a stuck thread of this program took %lu ms\n", took);
     ok(count > 0 && IndexInList(stuck.window) >= 0, "the stuck thread's window not listed\n");
-    char title[128];
-    ok(ReadWindowTitle(stuck.window, title, sizeof title) > 0, "no title read of the stuck window\n");
+    WCHAR title[128];
+    ok(ReadWindowTitle(stuck.window, title, 128) > 0, "no title read of the stuck window\n");
   }
   SetEvent(stuck.release);
   if (stuck.thread) {
@@ -369,10 +369,12 @@ START_TEST(tasklist) {
     // The local windows belong to another thread of this process: their
     // titles are copied from the window structure, as start-up arranges.
     char title[128], expected[128];
+    WCHAR wide[128];
     wsprintfA(expected, "NuvTasks%luL Plain", GetCurrentProcessId());
-    ok(ReadWindowTitle(local.plain, title, sizeof title) == lstrlenA(expected) &&
-           strcmp(title, expected) == 0,
-       "local title \"%s\"\n", title);
+    int units = ReadWindowTitle(local.plain, wide, 128);
+    title[0] = 0;
+    if (units > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, title, sizeof title, NULL, NULL);
+    ok(units == lstrlenA(expected) && strcmp(title, expected) == 0, "local title \"%s\"\n", title);
     ok(WindowTitleLength(local.plain) == lstrlenA(expected), "local title length %d\n",
        WindowTitleLength(local.plain));
     DWORD start = GetTickCount();
