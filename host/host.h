@@ -69,6 +69,11 @@ void UnloadOptionalFunctions(void);
 void LoadOptionalLibrary(int library);
 void UnloadOptionalLibrary(int library);
 
+// Both popups were created per-monitor DPI aware: their procedures run in
+// physical pixels and the list draws itself at its monitor's DPI. 0 where the
+// system cannot, and the system then scales them as the host's own windows.
+extern int popupsPerMonitor;
+
 int StartPlugin(void);
 int StopPlugin(void);
 

@@ -15,6 +15,8 @@ HHOOK keyboardHook;
 HHOOK activationHook;
 HHOOK mouseHook;
 
+int popupsPerMonitor;
+
 namespace {
 
 const char SWITCHER_CLASS[] = "Nuv";
@@ -43,6 +45,24 @@ int CentredOrigin(int screen, int size) {
   return (int)(offset / 2);
 }
 
+// The host's thread made per-monitor aware for the creation of one popup:
+// the window keeps that awareness, and Windows runs its messages in it. V2
+// first (it also scales the frame); Wine 8 refuses V2 with
+// ERROR_INVALID_PARAMETER and takes the first version. The thread's previous
+// context, to be put back, or 0 when nothing changed.
+DPI_AWARENESS_CONTEXT EnterPerMonitorDpi(void) {
+  if (!user32SetThreadDpiAwarenessContext) return 0;
+  DPI_AWARENESS_CONTEXT previous =
+      user32SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  if (!previous)
+    previous = user32SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+  return previous;
+}
+
+void LeaveDpiContext(DPI_AWARENESS_CONTEXT previous) {
+  if (previous && user32SetThreadDpiAwarenessContext) user32SetThreadDpiAwarenessContext(previous);
+}
+
 }  // namespace
 
 int StartPlugin(void) {
@@ -61,12 +81,20 @@ int StartPlugin(void) {
   // Window.Width still holds what an earlier start read (0 at the first);
   // the list is placed anew at every show, so this size never shows.
   int width = Settings.Window.Width;
+  // Before the popups exist: they are made per-monitor aware with them.
+  LoadOptionalFunctions();
+  DPI_AWARENESS_CONTEXT previous = EnterPerMonitorDpi();
   SwitcherWindow = CreateWindowExA(
       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,
       CentredOrigin(screenWidth, width), CentredOrigin(screenHeight, SWITCHER_CREATE_HEIGHT),
       width, SWITCHER_CREATE_HEIGHT, 0, 0, moduleInstance, 0);
+  LeaveDpiContext(previous);
+  popupsPerMonitor = previous != 0;
+  previous = EnterPerMonitorDpi();
   PreviewWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, PREVIEW_CLASS, PREVIEW_CLASS,
                                   WS_POPUP, 0, 0, 1, 1, 0, 0, moduleInstance, 0);
+  LeaveDpiContext(previous);
+  popupsPerMonitor = popupsPerMonitor && previous != 0;
 
   HideSwitcher();
   mouseTracking = 0;
@@ -82,7 +110,6 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
-  LoadOptionalFunctions();
 
   // The keyboard and mouse hooks on a thread of their own, which also ends
   // any switch an earlier start left on. Without them the plug-in could do
@@ -97,6 +124,7 @@ int StartPlugin(void) {
 
 int StopPlugin(void) {
   UnloadOptionalFunctions();
+  popupsPerMonitor = 0;
 
   // The keyboard and mouse hooks go with their thread.
   StopHookThread();

@@ -45,6 +45,7 @@ typedef DPI_AWARENESS_CONTEXT(WINAPI* SetThreadDpiAwarenessContextProc)(
 typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
+
 typedef int(WINAPI* GetSystemMetricsForDpiProc)(int index, UINT dpi);
 
 // shcore's GetDpiForMonitor (Windows 8.1); dpiType is a MONITOR_DPI_TYPE

@@ -22,6 +22,8 @@ const SettingEntry SETTING_TABLE[] = {
     {"Mouse", "Enable", 0, &Settings.Mouse.Enable, 0},
     {"Icon", "Size", 2, &Settings.Icon.Size, 0},
     {"Window", "Width", 300, &Settings.Window.Width, 0},
+    {"Window", "Monitor", 0, &Settings.Window.Monitor, 0},
+    {"Window", "ThisMonitorOnly", 0, &Settings.Window.ThisMonitorOnly, 0},
     {"Key", "Down", 0, 0, &Settings.Key.Down},
     {"Key", "Up", 0, 0, &Settings.Key.Up},
     {"Key", "Escape", 0, 0, &Settings.Key.Escape},

@@ -8,7 +8,10 @@
 struct SettingsRecord {
   struct { int Enable; } Mouse;
   struct { int Size; } Icon;
-  struct { int Width; } Window;
+  // Monitor: 0 the primary screen, 1 the monitor of the foreground window,
+  // 2 the monitor under the pointer. ThisMonitorOnly non-zero: only the
+  // windows on the list's monitor are listed.
+  struct { int Width, Monitor, ThisMonitorOnly; } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
   } Key;

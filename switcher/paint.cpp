@@ -20,9 +20,26 @@
 // run has moved draws every row of it.
 static int drawnFirstRow;
 
+// The menu font at the list's DPI, where the system gives fonts for a DPI
+// and the list is drawn per monitor; 0 when it cannot be had.
+static HFONT MakeMenuFontForDpi(void) {
+  if (!popupsPerMonitor || !user32SystemParametersInfoForDpi || listDpi <= 0) return 0;
+  NONCLIENTMETRICSW metrics;
+  unsigned char* bytes = (unsigned char*)&metrics;
+  for (unsigned i = 0; i < sizeof metrics; i++) bytes[i] = 0;
+  // Windows 10 has the whole structure.
+  metrics.cbSize = sizeof metrics;
+  if (!user32SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                        (UINT)listDpi))
+    return 0;
+  return CreateFontIndirectW(&metrics.lfMenuFont);
+}
+
 // The system's menu font, made anew at every paint; 0 when it cannot be made,
 // and the paint then draws with the DC's font.
-static HFONT MakeMenuFont(void) {
+HFONT MakeMenuFont(void) {
+  HFONT font = MakeMenuFontForDpi();
+  if (font) return font;
   NONCLIENTMETRICSA metrics;
   unsigned char* bytes = (unsigned char*)&metrics;
   for (unsigned i = 0; i < sizeof metrics; i++) bytes[i] = 0;
@@ -69,9 +86,11 @@ static int BuildRowText(const TaskEntry* entry, WCHAR* text) {
 void PaintRow(HDC dc, int row, HBRUSH background) {
   if (row < 0 || row >= MAX_TASKS) return;
   const TaskEntry* entry = &TaskList[row];
+  // Every length of the table is its length at 96 DPI, scaled to the list's.
+  long long side96 = (long long)Settings.Icon.Size * 16;
+  long long width96 = Settings.Window.Width;
   long long side = IconSide();
   long long top = (long long)ShownRowOffset(row) * RowPitch();
-  long long width = Settings.Window.Width;
 
   HPEN pen = CreatePen(PS_NULL, 0, 0);
   HGDIOBJ keptPen = pen ? SelectObject(dc, pen) : 0;
@@ -79,17 +98,19 @@ void PaintRow(HDC dc, int row, HBRUSH background) {
   // with here belongs to the system.
   if (background) SelectObject(dc, background);
 
-  Rectangle(dc, 0, ClampToInt(top + 1), ClampToInt(width - 6), ClampToInt(top + side + 6));
-  DrawIconEx(dc, 3, ClampToInt(top + 3), entry->icon, ClampToInt(side), ClampToInt(side), 0, 0,
-             DI_NORMAL);
+  Rectangle(dc, 0, ClampToInt(top + ScaleToListDpi(1)), ClampToInt(ScaleToListDpi(width96 - 6)),
+            ClampToInt(top + ScaleToListDpi(side96 + 6)));
+  long long inset = ScaleToListDpi(3);
+  DrawIconEx(dc, ClampToInt(inset), ClampToInt(top + inset), entry->icon, ClampToInt(side),
+             ClampToInt(side), 0, 0, DI_NORMAL);
 
   WCHAR text[TEXT_BUFFER];
   int length = BuildRowText(entry, text);
   RECT titleRect;
-  titleRect.left = ClampToInt(side + 6);
-  titleRect.top = ClampToInt(top + 3);
-  titleRect.right = ClampToInt(width - 8);
-  titleRect.bottom = ClampToInt(top + 3 + side);
+  titleRect.left = ClampToInt(ScaleToListDpi(side96 + 6));
+  titleRect.top = ClampToInt(top + inset);
+  titleRect.right = ClampToInt(ScaleToListDpi(width96 - 8));
+  titleRect.bottom = ClampToInt(top + ScaleToListDpi(3 + side96));
   DrawTextW(dc, text, length, &titleRect, TITLE_FORMAT);
 
   if (keptPen) SelectObject(dc, keptPen);

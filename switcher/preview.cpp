@@ -80,25 +80,29 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect) 
 void PreviewSize(long long width, long long height, int* previewWidth, int* previewHeight) {
   // Only the larger dimension is limited, a square by its height. The scale
   // and both products are IEEE doubles, truncated toward zero.
+  // The limits are lengths of 96 DPI, scaled to the list's.
+  long long maxWidth = ScaleToListDpi(Settings.Preview.MaxWidth);
+  long long maxHeight = ScaleToListDpi(Settings.Preview.MaxHeight);
   double scale = 1.0;
-  if (width > height && width > Settings.Preview.MaxWidth) {
-    scale = (double)Settings.Preview.MaxWidth / (double)width;
-  } else if (width <= height && height > Settings.Preview.MaxHeight) {
-    scale = (double)Settings.Preview.MaxHeight / (double)height;
+  if (width > height && width > maxWidth) {
+    scale = (double)maxWidth / (double)width;
+  } else if (width <= height && height > maxHeight) {
+    scale = (double)maxHeight / (double)height;
   }
   *previewWidth = ClampToInt((long long)((double)width * scale));
   *previewHeight = ClampToInt((long long)((double)height * scale));
 }
 
 // Against the right edge of the list, level with the row, moved up so that
-// its bottom meets the screen's; and shown, all in one batch.
+// its bottom meets the list area's; and shown, all in one batch.
 static void PlacePreview(int row, int previewWidth, int previewHeight) {
   RECT list = {0, 0, 0, 0};
   GetWindowRect(SwitcherWindow, &list);
   long long x = list.right;
-  long long y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() + 1;
-  long long screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (y + previewHeight > screenHeight) y = screenHeight - previewHeight;
+  long long y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() +
+                ScaleToListDpi(1);
+  long long bottom = ListAreaBottom();
+  if (y + previewHeight > bottom) y = bottom - previewHeight;
   HDWP batch = BeginDeferWindowPos(1);
   if (!batch) return;
   batch = DeferWindowPos(batch, PreviewWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y),
@@ -133,8 +137,8 @@ void DrawPreview(HWND target, int row) {
                  ClampToInt(width), ClampToInt(height), SRCCOPY);
       if (keptMode) SetStretchBltMode(previewDC, keptMode);
 
-      DrawIconEx(previewDC, 0, 0, LargeIcon(target), PREVIEW_ICON_SIZE, PREVIEW_ICON_SIZE, 0, 0,
-                 DI_NORMAL);
+      int iconSide = ClampToInt(ScaleToListDpi(PREVIEW_ICON_SIZE));
+      DrawIconEx(previewDC, 0, 0, LargeIcon(target), iconSide, iconSide, 0, 0, DI_NORMAL);
       ReleaseDC(PreviewWindow, previewDC);
     }
   }

@@ -25,9 +25,9 @@ int shownRows;
 // only keeps a corrupt chain from looping.
 #define MAX_OWNER_DEPTH 65536
 
-long long IconSide(void) { return (long long)Settings.Icon.Size * 16; }
+long long IconSide(void) { return ScaleToListDpi((long long)Settings.Icon.Size * 16); }
 
-long long RowPitch(void) { return IconSide() + 4; }
+long long RowPitch(void) { return ScaleToListDpi((long long)Settings.Icon.Size * 16 + 4); }
 
 int ClampToInt(long long value) {
   if (value > 2147483647LL) return 2147483647;
@@ -41,19 +41,12 @@ static int watchedSwitch;
 
 // ---- Showing and hiding ------------------------------------------------------
 
-void GetListArea(RECT* area) {
-  area->left = 0;
-  area->top = 0;
-  area->right = GetSystemMetrics(SM_CXSCREEN);
-  area->bottom = GetSystemMetrics(SM_CYSCREEN);
-}
-
 int RowsShown(int rows, long long areaHeight) {
   long long pitch = RowPitch();
   // A negative pitch (a negative Icon.Size) makes every list fit.
-  if (rows <= 0 || pitch <= 0 || (long long)rows * pitch + VERTICAL_MARGIN <= areaHeight)
-    return rows;
-  long long fit = (areaHeight - VERTICAL_MARGIN) / pitch;
+  long long margin = ScaleToListDpi(VERTICAL_MARGIN);
+  if (rows <= 0 || pitch <= 0 || (long long)rows * pitch + margin <= areaHeight) return rows;
+  long long fit = (areaHeight - margin) / pitch;
   // A row taller than the area is still shown, alone.
   if (fit < 1) fit = 1;
   return fit < rows ? (int)fit : rows;
@@ -76,21 +69,23 @@ int IsShownRow(int row) {
 
 int ShownRowOffset(int row) { return row - firstShownRow; }
 
-// Centred in the list area, as tall as the rows shown, with the run that
-// shows the selection from the list's top.
+// Centred in the list area, at the DPI of the monitor it lies on, as tall as
+// the rows shown, with the run that shows the selection from the list's top.
 void ShowSwitcher(int rows) {
   RECT area;
   GetListArea(&area);
+  TakeListDpi(&area);
   long long areaWidth = (long long)area.right - area.left;
   long long areaHeight = (long long)area.bottom - area.top;
   shownRows = RowsShown(rows, areaHeight);
   firstShownRow = 0;
   ShowSelectedRow();
-  long long listHeight = (long long)shownRows * RowPitch() + VERTICAL_MARGIN;
+  long long width = ScaleToListDpi(Settings.Window.Width);
+  long long listHeight = (long long)shownRows * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
   // Signed divisions, truncated toward zero.
-  long long x = area.left + (areaWidth - Settings.Window.Width) / 2;
+  long long x = area.left + (areaWidth - width) / 2;
   long long y = area.top + (areaHeight - listHeight) / 2;
-  SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), Settings.Window.Width,
+  SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), ClampToInt(width),
                ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
 }
@@ -118,7 +113,7 @@ static void RepaintNow(void) {
 // ---- Rows and selection ------------------------------------------------------
 
 int RowFromY(int y) {
-  if (y < TOP_DEAD_ZONE) return -1;
+  if (y < ScaleToListDpi(TOP_DEAD_ZONE)) return -1;
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
   // when below 0. Such a list always fits, so its run starts at row 0.
@@ -153,6 +148,13 @@ int InitialSelection(void) {
   }
   int n = CountTasks();
   return k + 1 < n ? k + 1 : k - 1;
+}
+
+// An opening: the list's monitor first, which also decides which windows
+// Window.ThisMonitorOnly keeps, then the list.
+static int OpenTaskList(void) {
+  ChooseListMonitor();
+  return BuildTaskList();
 }
 
 // An opening that found exactly one window: it is brought forward at once and
@@ -197,7 +199,7 @@ static void OnNext(void) {
   }
   moveCount = 0;
   previousSelection = -1;
-  int n = BuildTaskList();
+  int n = OpenTaskList();
   if (n == 1) {
     ActivateOnlyWindow();
   } else if (n >= 2) {
@@ -231,7 +233,7 @@ static void OnBack(void) {
     StepBack();
     return;
   }
-  int n = BuildTaskList();
+  int n = OpenTaskList();
   if (n == 1) {
     ActivateOnlyWindow();
   } else if (n >= 2) {

@@ -50,8 +50,6 @@ extern int shownRows;         // rows in the run, set at each showing
 LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowSwitcher(int rows);
 void HideSwitcher(void);
-// The area the list is centred in and kept inside, in screen coordinates.
-void GetListArea(RECT* area);
 // Rows shown of a list of that many, in an area that high.
 int RowsShown(int rows, long long areaHeight);
 // Moves the run by the least amount that shows the selected row; 1 when it moved.
@@ -64,8 +62,28 @@ int RowFromY(int y);
 int IsForegroundListed(HWND window);
 int InitialSelection(void);
 
-// Row geometry from Icon.Size, in 64 bits so that no setting value overflows:
-// the icon side S = Icon.Size x 16 and the row pitch S + 4.
+// The list's monitor (monitor.cpp). Each opening chooses it by
+// Window.Monitor: 0 (or any other value) the primary screen, as ever,
+// centred in SM_CXSCREEN x SM_CYSCREEN; 1 the monitor of the foreground
+// window; 2 the monitor under the pointer; with 1 and 2 the list is centred
+// in that monitor's work area. It also tells the task list which windows
+// Window.ThisMonitorOnly keeps.
+extern HMONITOR listMonitor;   // 0 when none was needed
+extern int listDpi;            // the DPI the list is drawn at; 0 before the first showing: 96
+void ChooseListMonitor(void);
+// The area the list is centred in and kept inside, and the preview kept
+// above, in screen coordinates; and its bottom edge.
+void GetListArea(RECT* area);
+long long ListAreaBottom(void);
+// Sets listDpi to the DPI of the monitor the area lies on: the switcher's
+// DPI there, when the popups are per-monitor aware; 96 otherwise.
+void TakeListDpi(const RECT* area);
+// A length of 96 DPI at listDpi, rounded to nearest.
+long long ScaleToListDpi(long long length);
+
+// Row geometry from Icon.Size at listDpi, in 64 bits so that no setting value
+// overflows: the icon side S = Icon.Size x 16 and the row pitch S + 4, each
+// scaled from 96 DPI.
 long long IconSide(void);
 long long RowPitch(void);
 // A 64-bit coordinate or size brought into the range a Win32 call takes.
@@ -75,6 +93,9 @@ int ClampToInt(long long value);
 // says, and one row. Every device context and GDI object made is released
 // before it returns, and the window is left validated.
 void PaintSwitcher(HWND window);
+// The menu font at the list's DPI (the one the system gives at that DPI, where
+// it can), for one paint; 0 when it cannot be made.
+HFONT MakeMenuFont(void);
 void PaintRow(HDC dc, int row, HBRUSH background);
 
 // The preview (preview.cpp): the WM_TIMER case and the thumbnail drawn

@@ -13,6 +13,8 @@
 static DWORD silentThreads[MAX_TASKS];
 static int silentCount;
 
+HMONITOR taskMonitor;
+
 int IsSilentThread(DWORD thread) {
   for (int i = 0; i < silentCount && i < MAX_TASKS; i++) {
     if (silentThreads[i] == thread) return 1;
@@ -184,6 +186,9 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   GetWindowRect(window, &rect);
   // In 64 bits: no rectangle the window system reports can overflow the test.
   if ((long long)rect.bottom - rect.top <= 0 || (long long)rect.right - rect.left <= 0) return TRUE;
+  // Windows counts a minimized window on the monitor of its restored
+  // position; a window on no monitor counts on the nearest.
+  if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return TRUE;
 
   HWND related;
   HWND key;

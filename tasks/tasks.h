@@ -19,6 +19,10 @@ extern HWND RootTable[MAX_TASKS];
 extern TaskEntry GroupList[MAX_TASKS];
 extern TaskEntry SavedList[MAX_TASKS];
 
+// When non-zero, only windows on this monitor are listed (a minimized one by
+// its restored position); set by the switcher before each build.
+extern HMONITOR taskMonitor;
+
 int BuildTaskList(void);
 int CountTasks(void);
 void ClearTaskList(void);

@@ -88,11 +88,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "RegisterClassA(\"Nuv\")",
       "GetSystemMetrics(0)",
       "GetSystemMetrics(1)",
-      // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
-      "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
-      "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
-      "GetModuleFileNameA(nuv.dll, 260)",
-      // Each library from the system folder; shcore is missing here.
+      // Each library from the system folder, before the popups: they are
+      // created per-monitor aware where USER32 can; shcore is missing here.
       "LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
@@ -113,6 +110,10 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
       "LoadLibraryExA(\"shcore.dll\", 0, 2048)",
+      // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
+      "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
+      "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
+      "GetModuleFileNameA(nuv.dll, 260)",
       // The keyboard and mouse hooks on the hook thread; start-up goes on
       // once both are in.
       "CreateThread(0, 0, 0)",
@@ -132,10 +133,10 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_EQ(sim::HookOwner(activationHook), sim::HostThread());
   EXPECT_EQ(sim::RunningThreads(), 1);
 
-  // The sixteen settings are read after the popups exist and before PSAPI
-  // and the hooks.
+  // The eighteen settings are read after the libraries are loaded and the
+  // popups exist, and before the hooks.
   const std::vector<std::string>& log = sim::Log();
-  int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1;
+  int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1, hook = -1;
   for (int i = 0; i < (int)log.size(); ++i) {
     if (log[i].rfind("CreateWindowExA(", 0) == 0) created = i;
     if (log[i].rfind("GetPrivateProfile", 0) == 0) {
@@ -144,10 +145,12 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       lastRead = i;
     }
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
+    if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 16);
+  EXPECT_EQ(reads, 18);
+  EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
-  EXPECT_LT(lastRead, library);
+  EXPECT_LT(lastRead, hook);
 
   EXPECT_EQ(sim::HookCount(WH_KEYBOARD_LL), 1);
   EXPECT_EQ(sim::HookCount(WH_CALLWNDPROC), 1);

@@ -141,6 +141,8 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// Monitors, the pointer and DPI awareness (monitor_cases.cpp).
+void RunMonitorConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).
 void RunTitlesConformanceCases(void);
 // Threads that stop answering for a while (hung_cases.cpp).

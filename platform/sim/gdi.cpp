@@ -334,6 +334,19 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
   return static_cast<HFONT>(sim::NewObject(sim::Kind::Font, false, sim::Numbered("font")));
 }
 
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  std::string face;
+  if (font) {
+    for (int i = 0; i < LF_FACESIZE && font->lfFaceName[i]; i++)
+      face += font->lfFaceName[i] < 0x80 ? static_cast<char>(font->lfFaceName[i]) : '?';
+  }
+  LogCall("CreateFontIndirectW",
+          {font ? Str(face.c_str()) : "0", Arg(font ? (long long)font->lfHeight : 0)});
+  // Failing("CreateFontIndirectA") makes either fail: both make the menu font.
+  if (!font || sim::Failing("CreateFontIndirectA")) return nullptr;
+  return static_cast<HFONT>(sim::NewObject(sim::Kind::Font, false, sim::Numbered("font")));
+}
+
 HPEN CreatePen(int style, int width, COLORREF color) {
   LogCall("CreatePen", {Arg(style), Arg(width), Arg((long long)color)});
   if (sim::Failing("CreatePen")) return nullptr;

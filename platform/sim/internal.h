@@ -93,6 +93,8 @@ HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
+// Implemented by the monitor part: USER32 has the DPI functions of 1607.
+bool DpiFunctionsPresent();
 
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);

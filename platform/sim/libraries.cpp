@@ -1,7 +1,8 @@
 // Modules of the simulated desktop other than PSAPI and KERNEL32: USER32,
-// always loaded, with InternalGetWindowText present or missing; dwmapi.dll, present or
-// missing, with DwmGetWindowAttribute answering the cloaked attribute. And
-// the system folder every library is loaded from.
+// always loaded, with InternalGetWindowText and the DPI functions present or
+// missing; dwmapi.dll, present or missing, with DwmGetWindowAttribute
+// answering the cloaked attribute. And the system folder every library is
+// loaded from.
 #include <cstring>
 #include <strings.h>
 #include <unordered_map>
@@ -104,6 +105,27 @@ FARPROC OtherExport(HMODULE module, const char* name) {
   if (module == L().user32) {
     if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&InternalGetWindowText));
+    if (DpiFunctionsPresent()) {
+      struct Named {
+        const char* name;
+        void (*address)();
+      };
+      const Named dpiFunctions[] = {
+          {"SetThreadDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&SetThreadDpiAwarenessContext)},
+          {"GetThreadDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetThreadDpiAwarenessContext)},
+          {"GetWindowDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetWindowDpiAwarenessContext)},
+          {"GetAwarenessFromDpiAwarenessContext",
+           reinterpret_cast<void (*)()>(&GetAwarenessFromDpiAwarenessContext)},
+          {"GetDpiForWindow", reinterpret_cast<void (*)()>(&GetDpiForWindow)},
+          {"SystemParametersInfoForDpi",
+           reinterpret_cast<void (*)()>(&SystemParametersInfoForDpi)},
+      };
+      for (const Named& f : dpiFunctions)
+        if (std::strcmp(name, f.name) == 0) return reinterpret_cast<FARPROC>(f.address);
+    }
     return NotFound();
   }
   if (module == L().dwmapi && L().dwmLoaded > 0) {

@@ -212,6 +212,7 @@ LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool w
     return proc(window, message, wParam, lParam);
   }
   if (w->wndProc) {
+    WindowDpiScope awareness(*w);
     if (wide) return AnsiProcForWide(w->wndProc, window, message, wParam, lParam);
     return w->wndProc(window, message, wParam, lParam);
   }

@@ -411,11 +411,64 @@ int PaintSpins();  // every test of the logic expects 0
 
 // ---- System parameters, screen ---------------------------------------------
 
+// The primary monitor's rectangle and work area become (0, 0, width, height).
 void SetScreen(int width, int height);
 int MinAnimate();
 void SetMinAnimate(int value);
 DWORD ForegroundLockTimeout();
 void SetForegroundLockTimeout(DWORD value);
+
+// ---- Monitors and DPI (monitors.cpp) ---------------------------------------
+
+// The desktop's monitors, the primary one first, in physical pixels. Reset
+// gives one: (0, 0, 1024, 768), the work area the same, 96 DPI. The system
+// DPI is the primary monitor's.
+struct Monitor {
+  RECT rect;
+  RECT work;
+  UINT dpi;
+};
+void SetMonitors(const std::vector<Monitor>& monitors);
+int MonitorCount();
+HMONITOR MonitorHandle(int index);   // printed as monitor1, monitor2, ... in the log
+// MulDiv(length, dpi, 96): rounded to nearest, halves away from zero.
+int ScaleForDpi(int length, UINT dpi);
+//
+// MonitorFromWindow, MonitorFromRect and MonitorFromPoint: the monitor with
+// the largest share of the rectangle (the first of equals), the one holding
+// the point (right and bottom edges outside); on none, as the flag says
+// (NULL, the primary, or the nearest). A minimized window counts by its
+// normal position, as on Windows (Wine 8 gives no monitor for a minimized
+// window of another process). An unknown window goes by the flag too.
+// GetCursorPos gives what SetCursorPos set (moved onto the nearest monitor;
+// Reset puts it at 0, 0).
+//
+// DPI awareness: every thread starts DPI-unaware, as in a host without a
+// manifest. SetThreadDpiAwarenessContext takes the pseudo contexts -1 ... -5
+// and the values it and GetThreadDpiAwarenessContext hand back (0x10
+// unaware, 0x11 system, 0x12 per monitor, 0x22 per monitor v2); anything
+// else fails with ERROR_INVALID_PARAMETER. A window keeps the context of the
+// thread that created it, and its procedure (registered classes) runs in it,
+// as on Windows. A per-monitor aware thread sees physical pixels; an unaware
+// one sees GetSystemMetrics' screen size, GetMonitorInfoA's rectangles and
+// SystemParametersInfoA's fonts at 96 DPI, scaled by 96 / system DPI and
+// rounded (as
+// Wine does with one DPI for every monitor); window rectangles, positions and
+// points are never virtualized, so geometry above 96 DPI is only faithful on
+// a per-monitor aware thread. GetDpiForWindow: 96 for an unaware window,
+// the system DPI for a system-aware one, its monitor's for a per-monitor one.
+// SystemParametersInfoForDpi answers SPI_GETNONCLIENTMETRICS (both sizes)
+// with the fonts at the DPI asked for. The fonts are "Segoe UI" of -12 at 96.
+//
+// The DPI functions are USER32's of Windows 10 1607 and are missing until
+// SetDpiFunctions(true) (GetProcAddress fails, as on older systems).
+void SetDpiFunctions(bool present);
+bool DpiFunctions();
+// As Wine 8: SetThreadDpiAwarenessContext refuses PER_MONITOR_AWARE_V2 (87).
+void RefusePerMonitorV2(bool refuse);
+// 0 unaware, 1 system, 2 per monitor, as GetAwarenessFromDpiAwarenessContext.
+int ThreadDpiAwareness(DWORD threadId);
+int WindowDpiAwareness(HWND window);
 
 // ---- GDI -------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ struct Thread {
   HWND active = nullptr;  // the thread's active window
   bool quit = false;      // PostQuitMessage was called and WM_QUIT not yet retrieved
   int quitCode = 0;
+  DWORD dpiContext = 0x10;  // DPI awareness context (monitors.cpp); unaware
 };
 
 struct Class {
@@ -70,6 +71,7 @@ struct Win {
   bool destroying = false;
   UINT classStyle = 0;           // CS_HREDRAW, CS_VREDRAW of a registered class
   int paintsRetrieved = 0;       // WM_PAINT retrieved since it was last validated
+  DWORD dpiContext = 0x10;       // the creating thread's DPI awareness context
 };
 
 struct Timer {
@@ -142,8 +144,6 @@ struct World {
   std::unordered_map<std::string, HICON> systemIcons;  // LoadIconA/LoadCursorA(NULL, ...)
   bool failDefer = false;
   std::vector<std::string> refusedClasses;  // FailWindowCreation
-  int screenWidth = 1024;
-  int screenHeight = 768;
   int minAnimate = 1;
   DWORD foregroundLockTimeout = 200000;
   int paintSpins = 0;       // windows that kept being given WM_PAINT without validating
@@ -227,6 +227,27 @@ void Reshaped(Win& w, bool wasVisible, const RECT& before);
 bool PaintRetrieved(Win& w);
 // DefWindowProcA's WM_PRINT: WM_ERASEBKGND and WM_PRINTCLIENT as its flags ask.
 LRESULT DefaultPrint(Win& w, WPARAM dc, LPARAM flags);
+
+// ---- Monitors and DPI (monitors.cpp) ----
+
+// The current thread's DPI awareness: 0 unaware, 1 system, 2 per monitor.
+int ThreadAwareness();
+// The DPI at which the current thread sees the system's metrics: 96 when it
+// is unaware, the system DPI (the primary monitor's) otherwise.
+UINT ContextDpi();
+// The primary monitor's size as the current thread sees it.
+void PrimarySize(int* width, int* height);
+// A length of the physical desktop as an unaware thread sees it.
+int ToContext(int length);
+
+// While it lives, the current thread runs in the window's awareness, as the
+// window system runs a window's procedure; registered classes only.
+struct WindowDpiScope {
+  explicit WindowDpiScope(const Win& w);
+  ~WindowDpiScope();
+  DWORD thread;
+  DWORD saved;
+};
 
 // ---- Commands carried out by a window's thread (async.cpp) ----
 

@@ -142,10 +142,6 @@ int LoadedLibraries() {
 }
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
-void SetScreen(int width, int height) {
-  W().screenWidth = width;
-  W().screenHeight = height;
-}
 int MinAnimate() { return W().minAnimate; }
 void SetMinAnimate(int value) { W().minAnimate = value; }
 DWORD ForegroundLockTimeout() { return W().foregroundLockTimeout; }
@@ -358,7 +354,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
       metrics->iSmCaptionWidth = metrics->iSmCaptionHeight = 22;
       metrics->iMenuWidth = metrics->iMenuHeight = 19;
       LOGFONTA font{};
-      font.lfHeight = -12;
+      // 9 points at the DPI the caller sees the system at.
+      font.lfHeight = -sim::ScaleForDpi(12, sim::state::ContextDpi());
       font.lfWeight = 400;
       font.lfCharSet = 1;  // DEFAULT_CHARSET
       std::strcpy(font.lfFaceName, "Segoe UI");
@@ -378,7 +375,10 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
 
 int GetSystemMetrics(int index) {
   LogCall("GetSystemMetrics", {Arg(index)});
-  if (index == SM_CXSCREEN) return W().screenWidth;
-  if (index == SM_CYSCREEN) return W().screenHeight;
+  int width = 0, height = 0;
+  sim::state::PrimarySize(&width, &height);
+  if (index == SM_CXSCREEN) return width;
+  if (index == SM_CYSCREEN) return height;
+  if (index == SM_CMONITORS) return sim::MonitorCount();
   return 0;
 }

@@ -57,6 +57,8 @@ DECLARE_HANDLE(HHOOK);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HDWP);
 DECLARE_HANDLE(HRGN);
+DECLARE_HANDLE(HMONITOR);
+DECLARE_HANDLE(DPI_AWARENESS_CONTEXT);
 typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
 typedef void* HGDIOBJ;
@@ -203,6 +205,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CMONITORS 80
 
 #define COLOR_MENU 4
 #define COLOR_WINDOW 5
@@ -280,6 +283,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define PRF_CHILDREN 0x00000010
 #define PRF_OWNED 0x00000020
 #define BITSPIXEL 12
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
 #define PLANES 14
 #define LF_FACESIZE 32
 
@@ -438,6 +443,58 @@ typedef struct tagNONCLIENTMETRICSA {
   int iPaddedBorderWidth;
 } NONCLIENTMETRICSA;
 
+typedef struct tagLOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+} LOGFONTW;
+
+typedef struct tagNONCLIENTMETRICSW {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTW lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTW lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTW lfMenuFont;
+  LOGFONTW lfStatusFont;
+  LOGFONTW lfMessageFont;
+  int iPaddedBorderWidth;
+} NONCLIENTMETRICSW;
+
+typedef struct tagMONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+#define CCHDEVICENAME 32
+typedef struct tagMONITORINFOEXA {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+  CHAR szDevice[CCHDEVICENAME];
+} MONITORINFOEXA;
+
 typedef struct tagBITMAP {
   LONG bmType;
   LONG bmWidth;
@@ -544,6 +601,7 @@ HDC GetDC(HWND window);
 HDC GetWindowDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
+HFONT CreateFontIndirectW(const LOGFONTW* font);
 HPEN CreatePen(int style, int width, COLORREF color);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
@@ -620,8 +678,8 @@ typedef void* PVOID;
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
 
 // The types of the optional functions that the simulated desktop does not
-// export (dwmapi's thumbnails, USER32's DPI functions, shcore): GetProcAddress
-// reports them missing, as on a system before them.
+// export (dwmapi's thumbnails, shcore): GetProcAddress reports them missing,
+// as on a system before them. USER32's DPI functions are below.
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
@@ -636,8 +694,6 @@ typedef struct _DWM_THUMBNAIL_PROPERTIES {
   BOOL fVisible;
   BOOL fSourceClientAreaOnly;
 } DWM_THUMBNAIL_PROPERTIES, *PDWM_THUMBNAIL_PROPERTIES;
-DECLARE_HANDLE(DPI_AWARENESS_CONTEXT);
-DECLARE_HANDLE(HMONITOR);
 
 // Loading from the system folder: LoadLibraryExA models the flags 0 and
 // LOAD_LIBRARY_SEARCH_SYSTEM32; LoadLibraryA and LoadLibraryExA take a bare
@@ -678,6 +734,40 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 SHORT GetAsyncKeyState(int vk);
+
+// ---- Monitors and DPI (platform/sim/monitors.cpp) ----
+
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+
+typedef BOOL (*MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+
+// Awareness contexts as the system takes them; what it hands back are other
+// values that stand for the same awareness, accepted as well.
+#define DPI_AWARENESS_CONTEXT_UNAWARE ((DPI_AWARENESS_CONTEXT)-1)
+#define DPI_AWARENESS_CONTEXT_SYSTEM_AWARE ((DPI_AWARENESS_CONTEXT)-2)
+#define DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE ((DPI_AWARENESS_CONTEXT)-3)
+#define DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 ((DPI_AWARENESS_CONTEXT)-4)
+#define DPI_AWARENESS_CONTEXT_UNAWARE_GDISCALED ((DPI_AWARENESS_CONTEXT)-5)
+#define USER_DEFAULT_SCREEN_DPI 96
+// USER32 functions of Windows 10 1607, reached only through GetProcAddress on
+// the module GetModuleHandleA/LoadLibraryA("USER32.DLL") gives; declared here
+// so that the simulated desktop can hand out their addresses.
+DPI_AWARENESS_CONTEXT SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT context);
+DPI_AWARENESS_CONTEXT GetThreadDpiAwarenessContext(void);
+DPI_AWARENESS_CONTEXT GetWindowDpiAwarenessContext(HWND window);
+int GetAwarenessFromDpiAwarenessContext(DPI_AWARENESS_CONTEXT context);
+UINT GetDpiForWindow(HWND window);
+BOOL SystemParametersInfoForDpi(UINT action, UINT uiParam, PVOID pvParam, UINT winIni, UINT dpi);
 
 // ---- Synthesized input (platform/sim/input.cpp) ----
 

@@ -729,6 +729,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   if (width == CW_USEDEFAULT) width = 0, height = 0;
   w.rect = {x, y, x + width, y + height};
   w.thread = W().currentThread;
+  w.dpiContext = W().threads[W().currentThread].dpiContext;
   w.wndProc = cls->proc;
   w.classStyle = cls->style;
   w.classBigIcon = cls->icon;

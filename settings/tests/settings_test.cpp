@@ -32,6 +32,8 @@ void ExpectDefaults() {
   EXPECT_EQ(Settings.Mouse.Enable, 0);
   EXPECT_EQ(Settings.Icon.Size, 2);
   EXPECT_EQ(Settings.Window.Width, 300);
+  EXPECT_EQ(Settings.Window.Monitor, 0);
+  EXPECT_EQ(Settings.Window.ThisMonitorOnly, 0);
   for (signed char key : {Settings.Key.Down, Settings.Key.Up, Settings.Key.Escape, Settings.Key.Close,
                           Settings.Key.Minimize, Settings.Key.Maximize, Settings.Key.Restore,
                           Settings.Key.Foreground, Settings.Key.Gather})
@@ -54,11 +56,13 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
                  "[Preview]\nMaxHeight=16\nMaxWidth=15\nUpdate=14\nEnable=13\n"
                  "[Key]\nGather=L\nForeground=K\nRestore=J\nMaximize=I\nMinimize=H\n"
                  "Close=G\nEscape=F\nUp=E\nDown=D\n"
-                 "[Window]\nWidth=3\n[Icon]\nSize=7\n[Mouse]\nEnable=1\n");
+                 "[Window]\nThisMonitorOnly=18\nMonitor=17\nWidth=3\n[Icon]\nSize=7\n[Mouse]\nEnable=1\n");
   ReadSettings();
   EXPECT_EQ(Settings.Mouse.Enable, 1);
   EXPECT_EQ(Settings.Icon.Size, 7);
   EXPECT_EQ(Settings.Window.Width, 3);
+  EXPECT_EQ(Settings.Window.Monitor, 17);
+  EXPECT_EQ(Settings.Window.ThisMonitorOnly, 18);
   EXPECT_EQ(Settings.Key.Down, 'D');
   EXPECT_EQ(Settings.Key.Up, 'E');
   EXPECT_EQ(Settings.Key.Escape, 'F');
@@ -83,7 +87,8 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
   };
   const std::vector<std::string> expected = {
       integer("Mouse", "Enable", 0),    integer("Icon", "Size", 2),
-      integer("Window", "Width", 300),  text("Down"),
+      integer("Window", "Width", 300),  integer("Window", "Monitor", 0),
+      integer("Window", "ThisMonitorOnly", 0), text("Down"),
       text("Up"),                       text("Escape"),
       text("Close"),                    text("Minimize"),
       text("Maximize"),                 text("Restore"),

@@ -11,7 +11,7 @@ static const struct {
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
-    {"Window", {"Width"}},
+    {"Window", {"Width", "Monitor", "ThisMonitorOnly"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
              "Gather"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
@@ -20,7 +20,8 @@ static const struct {
 // Field by field: the record has padding after the keys.
 static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
   return a.Mouse.Enable == b.Mouse.Enable && a.Icon.Size == b.Icon.Size &&
-         a.Window.Width == b.Window.Width && a.Key.Down == b.Key.Down && a.Key.Up == b.Key.Up &&
+         a.Window.Width == b.Window.Width && a.Window.Monitor == b.Window.Monitor &&
+         a.Window.ThisMonitorOnly == b.Window.ThisMonitorOnly && a.Key.Down == b.Key.Down && a.Key.Up == b.Key.Up &&
          a.Key.Escape == b.Key.Escape && a.Key.Close == b.Key.Close &&
          a.Key.Minimize == b.Key.Minimize && a.Key.Maximize == b.Key.Maximize &&
          a.Key.Restore == b.Key.Restore && a.Key.Foreground == b.Key.Foreground &&
@@ -49,9 +50,10 @@ START_TEST(sample_ini) {
   memset(&Settings, 0x5A, sizeof Settings);
   ReadSettings();
   ok(SameSettings(Settings, defaults),
-     "the sample does not give the defaults: Mouse %d Icon %d Width %d Preview %d/%d/%d/%d, "
+     "the sample does not give the defaults: Mouse %d Icon %d Width %d Monitor %d/%d Preview %d/%d/%d/%d, "
      "keys %d %d %d %d %d %d %d %d %d\n",
-     Settings.Mouse.Enable, Settings.Icon.Size, Settings.Window.Width, Settings.Preview.Enable,
+     Settings.Mouse.Enable, Settings.Icon.Size, Settings.Window.Width, Settings.Window.Monitor,
+     Settings.Window.ThisMonitorOnly, Settings.Preview.Enable,
      Settings.Preview.Update, Settings.Preview.MaxWidth, Settings.Preview.MaxHeight,
      Settings.Key.Down, Settings.Key.Up, Settings.Key.Escape, Settings.Key.Close,
      Settings.Key.Minimize, Settings.Key.Maximize, Settings.Key.Restore, Settings.Key.Foreground,

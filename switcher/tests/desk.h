@@ -18,9 +18,11 @@
 namespace desk {
 
 // Resets the desktop, the module state and the tables, and starts the
-// plug-in as the host does.
-inline void Start() {
+// plug-in as the host does; desktop, when given, shapes the desktop (its
+// monitors, the system's functions) before the start.
+inline void Start(const std::function<void()>& desktop = {}) {
   sim::Reset();
+  if (desktop) desktop();
   ClearAllTables();
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
   firstShownRow = shownRows = 0;
