@@ -27,6 +27,7 @@ enum {
   LIBRARY_DWMAPI,
   LIBRARY_KERNEL32,
   LIBRARY_SHCORE,
+  LIBRARY_NTDLL,
   LIBRARY_COUNT
 };
 
@@ -62,6 +63,10 @@ extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 extern HMODULE shcoreModule;
 extern GetDpiForMonitorProc shcoreGetDpiForMonitor;
 
+// ntdll's RtlGetVersion, for the system's own version.
+extern HMODULE ntdllModule;
+extern RtlGetVersionProc ntdllRtlGetVersion;
+
 // Every library of the table, in the order of LIBRARY_*.
 void LoadOptionalFunctions(void);
 void UnloadOptionalFunctions(void);
@@ -76,6 +81,11 @@ extern int popupsPerMonitor;
 
 int StartPlugin(void);
 int StopPlugin(void);
+// Sets fullContentCapture from the system's version, after the table is
+// loaded: 1 on Windows 8.1 and later, where PrintWindow takes
+// PW_RENDERFULLCONTENT; 0 before, or when the version is not known.
+void ReadSystemVersion(void);
+extern int fullContentCapture;
 
 // Reads the fixed part of a file's version resource; both halves are 0 when
 // the file has none or any step fails.

@@ -40,6 +40,9 @@ QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 HMODULE shcoreModule;
 GetDpiForMonitorProc shcoreGetDpiForMonitor;
 
+HMODULE ntdllModule;
+RtlGetVersionProc ntdllRtlGetVersion;
+
 namespace {
 
 struct OptionalLibrary {
@@ -58,7 +61,7 @@ struct OptionalFunction {
 // table as it is (no GetModuleHandleA), and shut-down drops it.
 const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"PSAPI.DLL", &psapiModule},   {"USER32.DLL", &user32Module}, {"dwmapi.dll", &dwmapiModule},
-    {"KERNEL32.DLL", &kernelModule}, {"shcore.dll", &shcoreModule},
+    {"KERNEL32.DLL", &kernelModule}, {"shcore.dll", &shcoreModule}, {"ntdll.dll", &ntdllModule},
 };
 
 // Within a library, in the order they are looked up.
@@ -79,6 +82,7 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
     {LIBRARY_SHCORE, "GetDpiForMonitor", &shcoreGetDpiForMonitor},
+    {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
 };
 
 const int FUNCTION_COUNT = (int)(sizeof FUNCTIONS / sizeof FUNCTIONS[0]);

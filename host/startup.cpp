@@ -65,6 +65,22 @@ void LeaveDpiContext(DPI_AWARENESS_CONTEXT previous) {
 
 }  // namespace
 
+int fullContentCapture;
+
+// GetVersionExA says 6.2 on Windows 8.1 and later to a host without a
+// manifest that names them, so the version is ntdll's.
+void ReadSystemVersion(void) {
+  fullContentCapture = 0;
+  if (!ntdllRtlGetVersion) return;
+  RTL_OSVERSIONINFOW version;
+  unsigned char* bytes = (unsigned char*)&version;
+  for (unsigned i = 0; i < sizeof version; i++) bytes[i] = 0;
+  version.dwOSVersionInfoSize = sizeof version;
+  if (ntdllRtlGetVersion(&version) != 0) return;
+  fullContentCapture = version.dwMajorVersion > 6 ||
+                       (version.dwMajorVersion == 6 && version.dwMinorVersion >= 3);
+}
+
 int StartPlugin(void) {
   // A class that exists already (a start that is still running, or a class
   // left by someone else) ends the start before anything else is touched.
@@ -83,6 +99,7 @@ int StartPlugin(void) {
   int width = Settings.Window.Width;
   // Before the popups exist: they are made per-monitor aware with them.
   LoadOptionalFunctions();
+  ReadSystemVersion();
   DPI_AWARENESS_CONTEXT previous = EnterPerMonitorDpi();
   SwitcherWindow = CreateWindowExA(
       WS_EX_TOOLWINDOW | WS_EX_TOPMOST, SWITCHER_CLASS, SWITCHER_CLASS, WS_POPUP | WS_DLGFRAME,
@@ -123,6 +140,9 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
+  // While dwmapi is still loaded: the window manager's thumbnail of the
+  // selected window, if one is shown.
+  ReleaseLiveThumbnail();
   UnloadOptionalFunctions();
   popupsPerMonitor = 0;
 

@@ -24,6 +24,12 @@ typedef int(WINAPI* InternalGetWindowTextProc)(HWND window, LPWSTR text, int max
 // dwmapi's DwmGetWindowAttribute.
 typedef HRESULT(WINAPI* DwmGetWindowAttributeProc)(HWND window, DWORD attribute, PVOID value,
                                                   DWORD size);
+// ntdll's RtlGetVersion: the system's own version, whatever the host's
+// manifest makes GetVersionExA say.
+typedef LONG(WINAPI* RtlGetVersionProc)(PRTL_OSVERSIONINFOW version);
+#ifndef PW_RENDERFULLCONTENT
+#define PW_RENDERFULLCONTENT 0x00000002
+#endif
 
 // The two KERNEL32 functions of later Windows versions.
 typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE process, PBOOL wow64);

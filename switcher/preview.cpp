@@ -1,6 +1,7 @@
-// The live preview: the timer that allows it, the capture of the selected
-// window, and the scaled thumbnail drawn into the preview window beside its
-// row.
+// The live preview: the timer that allows it, and the scaled thumbnail of the
+// selected window beside its row: the window manager's live thumbnail where
+// the system has one, else a capture of the window drawn into the preview
+// window.
 #include "host/host.h"
 #include "settings/settings.h"
 #include "switcher/switcher.h"
@@ -72,7 +73,11 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect) 
   }
   SelectObject(*memoryDC, *bitmap);
   // The whole window with its frame; a failure leaves the bitmap as made.
-  PrintWindow(target, *memoryDC, 0);
+  // From Windows 8.1 the window manager can render the content the GPU
+  // draws, which a plain print leaves black.
+  if (!fullContentCapture || !PrintWindow(target, *memoryDC, PW_RENDERFULLCONTENT)) {
+    PrintWindow(target, *memoryDC, 0);
+  }
   ReleaseDC(target, windowDC);
   return 1;
 }
@@ -93,16 +98,22 @@ void PreviewSize(long long width, long long height, int* previewWidth, int* prev
   *previewHeight = ClampToInt((long long)((double)height * scale));
 }
 
-// Against the right edge of the list, level with the row, moved up so that
-// its bottom meets the list area's; and shown, all in one batch.
-static void PlacePreview(int row, int previewWidth, int previewHeight) {
+// The preview's top left corner: against the right edge of the list, level
+// with the row, moved up so that its bottom meets the list area's.
+static void PreviewOrigin(int row, int previewHeight, long long* x, long long* y) {
   RECT list = {0, 0, 0, 0};
   GetWindowRect(SwitcherWindow, &list);
-  long long x = list.right;
-  long long y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() +
-                ScaleToListDpi(1);
+  *x = list.right;
+  *y = (long long)list.top + (long long)ShownRowOffset(row) * RowPitch() + ScaleToListDpi(1);
   long long bottom = ListAreaBottom();
-  if (y + previewHeight > bottom) y = bottom - previewHeight;
+  if (*y + previewHeight > bottom) *y = bottom - previewHeight;
+}
+
+// Placed beside the row and shown, in one batch.
+static void PlacePreview(int row, int previewWidth, int previewHeight) {
+  long long x = 0;
+  long long y = 0;
+  PreviewOrigin(row, previewHeight, &x, &y);
   HDWP batch = BeginDeferWindowPos(1);
   if (!batch) return;
   batch = DeferWindowPos(batch, PreviewWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y),
@@ -111,12 +122,90 @@ static void PlacePreview(int row, int previewWidth, int previewHeight) {
   if (batch) EndDeferWindowPos(batch);
 }
 
-void DrawPreview(HWND target, int row) {
-  if (!TargetAnswers(target)) {
-    // Never a thumbnail of another window beside this row.
-    ShowWindow(PreviewWindow, SW_HIDE);
-    return;
+static void HidePreview(void) { ShowWindow(PreviewWindow, SW_HIDE); }
+
+// ---- The window manager's thumbnail ------------------------------------------
+
+// The registration shown in the preview window, its source and the row it
+// stands beside; 0, 0 and -1 when there is none.
+static HTHUMBNAIL liveThumbnail;
+static HWND liveSource;
+static int liveRow = -1;
+
+// All four thumbnail functions, and composition on. Only Vista and 7 can
+// turn composition off (also while running); from Windows 8 it is always on.
+static int WindowManagerDrawsThumbnails(void) {
+  if (!dwmRegisterThumbnail || !dwmUnregisterThumbnail || !dwmUpdateThumbnailProperties ||
+      !dwmQueryThumbnailSourceSize)
+    return 0;
+  if (dwmIsCompositionEnabled) {
+    BOOL enabled = FALSE;
+    if (dwmIsCompositionEnabled(&enabled) != S_OK || !enabled) return 0;
   }
+  return 1;
+}
+
+void ReleaseLiveThumbnail(void) {
+  if (!liveThumbnail) return;
+  if (dwmUnregisterThumbnail) dwmUnregisterThumbnail(liveThumbnail);
+  liveThumbnail = 0;
+  liveSource = 0;
+  liveRow = -1;
+}
+
+// The whole source window, opaque, filling the preview window.
+static int ShowThumbnailProperties(HTHUMBNAIL thumbnail, int previewWidth, int previewHeight) {
+  DWM_THUMBNAIL_PROPERTIES properties;
+  unsigned char* bytes = (unsigned char*)&properties;
+  for (unsigned i = 0; i < sizeof properties; i++) bytes[i] = 0;
+  properties.dwFlags =
+      DWM_TNP_RECTDESTINATION | DWM_TNP_OPACITY | DWM_TNP_VISIBLE | DWM_TNP_SOURCECLIENTAREAONLY;
+  properties.rcDestination.right = previewWidth;
+  properties.rcDestination.bottom = previewHeight;
+  properties.opacity = 255;
+  properties.fVisible = TRUE;
+  properties.fSourceClientAreaOnly = FALSE;
+  return dwmUpdateThumbnailProperties(thumbnail, &properties) == S_OK;
+}
+
+// Registers target's thumbnail with the preview window, sized by the scale
+// rule from the source's size, and places the preview beside the row.
+// Nothing is sent to target, so a window that does not answer shows its last
+// picture. The large icon is left out here: asking for it is a message to
+// target, and the row beside shows the window's icon already. 0 when any
+// call fails; nothing is then registered.
+static int ShowLiveThumbnail(HWND target, int row) {
+  // The thumbnail is live: a repaint of the same row renews nothing.
+  if (liveThumbnail && liveSource == target && liveRow == row) return 1;
+  ReleaseLiveThumbnail();
+  if (!WindowManagerDrawsThumbnails()) return 0;
+  HTHUMBNAIL thumbnail = 0;
+  if (dwmRegisterThumbnail(PreviewWindow, target, &thumbnail) != S_OK || !thumbnail) return 0;
+  SIZE source = {0, 0};
+  int previewWidth = 0;
+  int previewHeight = 0;
+  int shown = dwmQueryThumbnailSourceSize(thumbnail, &source) == S_OK;
+  if (shown) {
+    PreviewSize(source.cx, source.cy, &previewWidth, &previewHeight);
+    shown = ShowThumbnailProperties(thumbnail, previewWidth, previewHeight);
+  }
+  if (!shown) {
+    dwmUnregisterThumbnail(thumbnail);
+    return 0;
+  }
+  liveThumbnail = thumbnail;
+  liveSource = target;
+  liveRow = row;
+  PlacePreview(row, previewWidth, previewHeight);
+  return 1;
+}
+
+// ---- The captured thumbnail ----------------------------------------------------
+
+// The captured image of target, scaled into the preview window beside the
+// row, with the window's large icon in its corner. 0 when nothing was drawn.
+static int DrawCapturedThumbnail(HWND target, int row) {
+  int drawn = 0;
   HDC memoryDC = 0;
   HBITMAP bitmap = 0;
   RECT rect;
@@ -140,8 +229,29 @@ void DrawPreview(HWND target, int row) {
       int iconSide = ClampToInt(ScaleToListDpi(PREVIEW_ICON_SIZE));
       DrawIconEx(previewDC, 0, 0, LargeIcon(target), iconSide, iconSide, 0, 0, DI_NORMAL);
       ReleaseDC(PreviewWindow, previewDC);
+      drawn = 1;
     }
   }
   if (memoryDC) DeleteDC(memoryDC);
   if (bitmap) DeleteObject(bitmap);
+  return drawn;
+}
+
+// A window that has gone gets no thumbnail, nor does a minimized one (its
+// rectangle is its caption strip far off-screen). Where the window manager
+// cannot show one, the window is captured.
+static int DrawThumbnail(HWND target, int row) {
+  if (!IsWindow(target) || IsIconic(target)) return 0;
+  if (ShowLiveThumbnail(target, row)) return 1;
+  if (!TargetAnswers(target)) return 0;
+  return DrawCapturedThumbnail(target, row);
+}
+
+void DrawPreview(HWND target, int row) {
+  // Whenever no new thumbnail is drawn, the one shown (of the window selected
+  // before) goes: never a thumbnail of another window beside this row.
+  if (!DrawThumbnail(target, row)) {
+    HidePreview();
+    ReleaseLiveThumbnail();
+  }
 }

@@ -93,6 +93,7 @@ void ShowSwitcher(int rows) {
 void HideSwitcher(void) {
   ShowWindow(SwitcherWindow, SW_HIDE);
   ShowWindow(PreviewWindow, SW_HIDE);
+  ReleaseLiveThumbnail();
   painted = 0;
   previewReady = 0;
   grouped = 0;

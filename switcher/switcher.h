@@ -102,6 +102,9 @@ void PaintRow(HDC dc, int row, HBRUSH background);
 // beside the selected row.
 void OnSwitcherTimer(UINT_PTR id);
 void DrawPreview(HWND target, int row);
+// Unregisters the window manager's thumbnail shown in the preview window, if
+// any: when the list hides and at shut-down.
+void ReleaseLiveThumbnail(void);
 // Renders target with its frame into a new memory DC and bitmap. Whatever was
 // made is handed back, also on failure, for DeleteDC and DeleteObject.
 int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect);

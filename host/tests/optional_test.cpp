@@ -48,15 +48,17 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_KERNEL32, kernelIsWow64Process),
       POINTER(LIBRARY_KERNEL32, kernelQueryFullProcessImageNameA),
       POINTER(LIBRARY_SHCORE, shcoreGetDpiForMonitor),
+      POINTER(LIBRARY_NTDLL, ntdllRtlGetVersion),
   };
   return pointers;
 }
 
 HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule, &user32Module, &dwmapiModule, &kernelModule,
-                                   &shcoreModule};
+                                   &shcoreModule, &ntdllModule};
 
-// What the simulated desktop does not export: the DPI and thumbnail functions
-// and shcore. The rows below take more away.
+// What the simulated desktop does not export: the DPI functions, shcore, and
+// the thumbnail functions unless a test asks for them. The rows below take
+// more away.
 const std::set<std::string> NEVER_THERE = {
     "user32SetThreadDpiAwarenessContext", "user32GetDpiForWindow",
     "user32SystemParametersInfoForDpi",   "user32GetSystemMetricsForDpi",
@@ -150,7 +152,7 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
       {true,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)", "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
-        "LoadLibraryExA(\"shcore.dll\", 0, 2048)"}},
+        "LoadLibraryExA(\"shcore.dll\", 0, 2048)", "LoadLibraryExA(\"ntdll.dll\", 0, 2048)"}},
       {false,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\PSAPI.DLL\")",
@@ -161,7 +163,9 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
         "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\KERNEL32.DLL\")",
         "LoadLibraryExA(\"shcore.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
-        "LoadLibraryA(\"C:\\windows\\system32\\shcore.dll\")"}},
+        "LoadLibraryA(\"C:\\windows\\system32\\shcore.dll\")",
+        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\ntdll.dll\")"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.searchFlags ? "search flags" : "full paths");
@@ -172,7 +176,7 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
     LoadOptionalFunctions();
 
     EXPECT_EQ(sim::LogOf({"LoadLibraryA", "LoadLibraryExA", "GetSystemDirectoryA"}), c.calls);
-    EXPECT_EQ(sim::LoadedLibraries(), 4);
+    EXPECT_EQ(sim::LoadedLibraries(), 5);
     UnloadOptionalFunctions();
     EXPECT_EQ(sim::LoadedLibraries(), 0);
   }

@@ -55,6 +55,12 @@ class StartupTest : public ::testing::Test {
     psapiGetModuleFileNameExA = nullptr;
     dwmapiModule = nullptr;
     dwmGetWindowAttribute = nullptr;
+    dwmIsCompositionEnabled = nullptr;
+    dwmRegisterThumbnail = nullptr;
+    dwmUnregisterThumbnail = nullptr;
+    dwmUpdateThumbnailProperties = nullptr;
+    dwmQueryThumbnailSourceSize = nullptr;
+    fullContentCapture = 0;
     kernelModule = nullptr;
     kernelIsWow64Process = nullptr;
     kernelQueryFullProcessImageNameA = nullptr;
@@ -110,6 +116,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
       "LoadLibraryExA(\"shcore.dll\", 0, 2048)",
+      "LoadLibraryExA(\"ntdll.dll\", 0, 2048)",
+      "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
@@ -158,7 +166,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 4);  // PSAPI, USER32, dwmapi and KERNEL32
+  EXPECT_EQ(sim::LoadedLibraries(), 5);  // PSAPI, USER32, dwmapi, KERNEL32 and ntdll
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -262,7 +270,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 4);
+  EXPECT_EQ(sim::LoadedLibraries(), 5);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -284,6 +292,7 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(USER32.DLL)",
       "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
+      "FreeLibrary(ntdll.dll)",
       // The hook thread removes its two hooks and ends before shut-down
       // goes on.
       "WaitForSingleObject(thread1, INFINITE)",
@@ -335,11 +344,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 4},  // PSAPI, USER32, dwmapi and KERNEL32
-      {"Init", 0, 3, true, 4},  // already running
+      {"Init", 1, 3, true, 5},  // PSAPI, USER32, dwmapi, KERNEL32 and ntdll
+      {"Init", 0, 3, true, 5},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 4},  // the classes went with the stop
+      {"Init", 1, 3, true, 5},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -574,7 +583,7 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     sim::ClearLog();
     EXPECT_EQ(TTBEvent_Unload(), 0);
     std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
-                                      "FreeLibrary(KERNEL32.DLL)"};
+                                      "FreeLibrary(KERNEL32.DLL)", "FreeLibrary(ntdll.dll)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);

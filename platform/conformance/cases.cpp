@@ -1145,6 +1145,7 @@ int RunConformanceCases(void) {
   SynthesizedKeys();
   RunWow64ConformanceCases();
   RunProcessConformanceCases();
+  RunDwmConformanceCases();
   RunMonitorConformanceCases();
   RunTitlesConformanceCases();
   RunHungConformanceCases();

@@ -141,6 +141,9 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// The window manager's thumbnails, PW_RENDERFULLCONTENT and the system
+// version (dwm_cases.cpp).
+void RunDwmConformanceCases(void);
 // Monitors, the pointer and DPI awareness (monitor_cases.cpp).
 void RunMonitorConformanceCases(void);
 // Titles outside the ANSI code page (titles_cases.cpp).

@@ -47,6 +47,7 @@ struct Gdi {
   std::vector<std::string> faults;
   std::vector<Drawing> drawings;
   std::map<std::string, int> names;  // how many handles of each kind were named
+  std::set<HWND> fullContentRefused;  // PrintWindow fails with PW_RENDERFULLCONTENT
   int liveObjects = 0;
 };
 
@@ -228,6 +229,13 @@ const std::vector<std::string>& GdiFaults() { return State().faults; }
 const std::vector<Drawing>& Drawings() { return State().drawings; }
 
 void SetSysColor(int index, COLORREF color) { State().sysColors[index] = color; }
+
+void RefuseFullContentPrint(HWND window, bool refuse) {
+  if (refuse)
+    State().fullContentRefused.insert(window);
+  else
+    State().fullContentRefused.erase(window);
+}
 
 int BitmapBits(HBITMAP bitmap) {
   auto it = State().objects.find(bitmap);
@@ -543,6 +551,13 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
 BOOL PrintWindow(HWND window, HDC dc, UINT flags) {
   sim::Dc* state = sim::Draw("PrintWindow", dc, {Arg(window), Arg(dc), Arg((long long)flags)});
   if (!state || !sim::internal::WindowExists(window)) return FALSE;
+  if (flags & PW_RENDERFULLCONTENT) {
+    // Unknown before Windows 8.1; refused for the windows a test names.
+    if (!sim::WindowsAtLeast(6, 3) || sim::State().fullContentRefused.count(window)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
   // WM_PRINT waits for the window's thread without a bound: a real call to a
   // thread that never answers would not return.
   if (!sim::internal::WaitForWindowThread(window)) return FALSE;

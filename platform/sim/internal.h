@@ -93,6 +93,9 @@ HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
+// Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
+// null when the desktop has none or that one is left out.
+FARPROC DwmExport(const char* name);
 // Implemented by the monitor part: USER32 has the DPI functions of 1607.
 bool DpiFunctionsPresent();
 

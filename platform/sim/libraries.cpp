@@ -21,6 +21,9 @@ struct Libraries {
   bool dwmFunction = true;
   int dwmLoaded = 0;
   HRESULT dwmFailure = S_OK;  // what every DwmGetWindowAttribute returns, S_OK: none
+  HMODULE ntdll = nullptr;
+  int ntdllLoaded = 0;
+  DWORD major = 6, minor = 2, build = 9200;  // Windows 8
   bool searchFlags = true;    // LoadLibraryExA knows LOAD_LIBRARY_SEARCH_SYSTEM32
   std::unordered_map<const void*, DWORD> cloaked;
 };
@@ -36,6 +39,8 @@ void ResetLibraries() {
   internal::SetName(L().user32, "USER32.DLL");
   L().dwmapi = static_cast<HMODULE>(internal::NewHandle());
   internal::SetName(L().dwmapi, "dwmapi.dll");
+  L().ntdll = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(L().ntdll, "ntdll.dll");
 }
 
 internal::ResetHook resetLibraries(ResetLibraries);
@@ -64,6 +69,15 @@ void SetDwmapi(bool library, bool getWindowAttribute) {
   L().dwmFunction = getWindowAttribute;
 }
 
+void SetWindowsVersion(DWORD major, DWORD minor, DWORD build) {
+  L().major = major;
+  L().minor = minor;
+  L().build = build;
+}
+
+bool WindowsAtLeast(DWORD major, DWORD minor) {
+  return L().major > major || (L().major == major && L().minor >= minor);
+}
 void SetLibrarySearchFlags(bool supported) { L().searchFlags = supported; }
 
 void SetCloaked(HWND window, DWORD value) { L().cloaked[window] = value; }
@@ -79,6 +93,11 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
     ++L().user32Loaded;
     return L().user32;
   }
+  if (IsModuleName(name, "ntdll")) {
+    *known = true;
+    ++L().ntdllLoaded;
+    return L().ntdll;
+  }
   *known = IsModuleName(name, "dwmapi");
   if (!*known) return nullptr;
   if (!L().dwmLibrary) {
@@ -92,6 +111,10 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
 bool FreeOtherLibrary(HMODULE module) {
   if (module && module == L().user32 && L().user32Loaded > 0) {
     --L().user32Loaded;
+    return true;
+  }
+  if (module && module == L().ntdll && L().ntdllLoaded > 0) {
+    --L().ntdllLoaded;
     return true;
   }
   if (!module || module != L().dwmapi || L().dwmLoaded == 0) return false;
@@ -128,9 +151,15 @@ FARPROC OtherExport(HMODULE module, const char* name) {
     }
     return NotFound();
   }
+  if (module == L().ntdll && L().ntdllLoaded > 0) {
+    if (std::strcmp(name, "RtlGetVersion") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RtlGetVersion));
+    return NotFound();
+  }
   if (module == L().dwmapi && L().dwmLoaded > 0) {
     if (L().dwmFunction && std::strcmp(name, "DwmGetWindowAttribute") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmGetWindowAttribute));
+    if (FARPROC thumbnails = DwmExport(name)) return thumbnails;
     return NotFound();
   }
   return NotFound();
@@ -148,7 +177,7 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadBareLibrary(base);
 }
 
-int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded; }
+int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded; }
 
 }  // namespace internal
 }  // namespace sim
@@ -194,4 +223,18 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   if (!buffer || size <= length) return length + 1;
   std::memcpy(buffer, sim::SYSTEM_FOLDER, length + 1);
   return length;
+}
+
+LONG RtlGetVersion(PRTL_OSVERSIONINFOW version) {
+  LogCall("RtlGetVersion", {});
+  // The plain structure (276 bytes) or the extended one (284).
+  if (!version || (version->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW) &&
+                   version->dwOSVersionInfoSize != sizeof(RTL_OSVERSIONINFOW) + 8))
+    return (LONG)0xC000000DL;  // STATUS_INVALID_PARAMETER
+  version->dwMajorVersion = sim::L().major;
+  version->dwMinorVersion = sim::L().minor;
+  version->dwBuildNumber = sim::L().build;
+  version->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
+  version->szCSDVersion[0] = 0;
+  return 0;
 }

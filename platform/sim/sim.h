@@ -68,7 +68,38 @@ void SetInternalGetWindowText(bool present);
 // writing (S_OK: answer again).
 void SetDwmapi(bool library, bool getWindowAttribute = true);
 void SetCloaked(HWND window, DWORD value);
+// What ntdll.dll's RtlGetVersion answers (LoadLibraryA("ntdll.dll"));
+// by default 6.2.9200, Windows 8. PrintWindow takes PW_RENDERFULLCONTENT
+// from 6.3 (Windows 8.1) on.
+void SetWindowsVersion(DWORD major, DWORD minor, DWORD build);
+bool WindowsAtLeast(DWORD major, DWORD minor);
 void FailDwmAttribute(HRESULT result);
+// The window manager's thumbnails. By default dwmapi.dll has none of
+// DwmIsCompositionEnabled, DwmRegisterThumbnail, DwmUnregisterThumbnail,
+// DwmUpdateThumbnailProperties and DwmQueryThumbnailSourceSize (a system
+// without them, as far as a caller can tell); SetDwmThumbnails(true) gives
+// all five, RemoveDwmExport leaves one out again. Composition is on unless
+// SetComposition says otherwise; while it is off, registering fails with
+// DWM_E_COMPOSITIONDISABLED. A registration needs a top-level destination of
+// the calling process and another top-level source, else E_INVALIDARG; it
+// lives until it is unregistered (destroying either window does not end it),
+// and once its source is gone, updating its properties and asking the
+// source size fail with E_INVALIDARG. The source size is the source's window
+// rectangle's. Handles print as thumb1, thumb2, ...; properties print as
+// (thumb, flags, {destination}, opacity, visible, client area only).
+// FailDwmCall makes every call of that name return the result without doing
+// anything (S_OK: work again).
+void SetDwmThumbnails(bool present);
+void RemoveDwmExport(const std::string& name);
+void SetComposition(bool enabled);
+void FailDwmCall(const std::string& call, HRESULT result);
+struct ThumbnailInfo {
+  HTHUMBNAIL thumbnail;
+  HWND destination, source;
+  DWM_THUMBNAIL_PROPERTIES properties;  // every field given so far; dwFlags: all flags given
+  int updates;                          // DwmUpdateThumbnailProperties calls that took effect
+};
+std::vector<ThumbnailInfo> Thumbnails();  // the live registrations, oldest first
 int OpenProcessHandles();            // OpenProcess results not yet closed
 // EnumProcessModules and GetModuleFileNameExA need a handle opened with
 // PROCESS_QUERY_INFORMATION and PROCESS_VM_READ (ERROR_ACCESS_DENIED
@@ -515,7 +546,11 @@ const std::vector<Drawing>& Drawings();
 // It returns TRUE for a memory DC. Nothing checks that the window is of the
 // caller's process: on the real system another process cannot draw into the
 // DC, and Wine's thumbnail of it stays black. A hung window counts an
-// unbounded wait and gets nothing.
+// unbounded wait and gets nothing. PW_RENDERFULLCONTENT is refused
+// (FALSE, ERROR_INVALID_PARAMETER, no WM_PRINT) before Windows 8.1 (see
+// SetWindowsVersion) and for a window RefuseFullContentPrint names; taken, it
+// asks the window as the flags without it do.
+void RefuseFullContentPrint(HWND window, bool refuse = true);
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap

@@ -276,6 +276,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define DT_NOPREFIX 0x00000800
 #define DT_PATH_ELLIPSIS 0x00004000
 #define PW_CLIENTONLY 0x00000001
+#define PW_RENDERFULLCONTENT 0x00000002
 #define PRF_CHECKVISIBLE 0x00000001
 #define PRF_NONCLIENT 0x00000002
 #define PRF_CLIENT 0x00000004
@@ -676,16 +677,21 @@ typedef void* PVOID;
 #define E_HANDLE ((HRESULT)0x80070006L)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
-
-// The types of the optional functions that the simulated desktop does not
-// export (dwmapi's thumbnails, shcore): GetProcAddress reports them missing,
-// as on a system before them. USER32's DPI functions are below.
+// The window manager's thumbnails and its composition state (dwmapi.dll),
+// reached the same way. The properties structure is byte-packed, as in the
+// system's header.
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
 typedef HANDLE HTHUMBNAIL;
 typedef HTHUMBNAIL* PHTHUMBNAIL;
+#define DWM_TNP_RECTDESTINATION 0x1
+#define DWM_TNP_RECTSOURCE 0x2
+#define DWM_TNP_OPACITY 0x4
+#define DWM_TNP_VISIBLE 0x8
+#define DWM_TNP_SOURCECLIENTAREAONLY 0x10
+#pragma pack(push, 1)
 typedef struct _DWM_THUMBNAIL_PROPERTIES {
   DWORD dwFlags;
   RECT rcDestination;
@@ -694,6 +700,26 @@ typedef struct _DWM_THUMBNAIL_PROPERTIES {
   BOOL fVisible;
   BOOL fSourceClientAreaOnly;
 } DWM_THUMBNAIL_PROPERTIES, *PDWM_THUMBNAIL_PROPERTIES;
+#pragma pack(pop)
+#define DWM_E_COMPOSITIONDISABLED ((HRESULT)0x80263001L)
+HRESULT DwmIsCompositionEnabled(BOOL* enabled);
+HRESULT DwmRegisterThumbnail(HWND destination, HWND source, PHTHUMBNAIL thumbnail);
+HRESULT DwmUnregisterThumbnail(HTHUMBNAIL thumbnail);
+HRESULT DwmUpdateThumbnailProperties(HTHUMBNAIL thumbnail,
+                                     const DWM_THUMBNAIL_PROPERTIES* properties);
+HRESULT DwmQueryThumbnailSourceSize(HTHUMBNAIL thumbnail, PSIZE size);
+// The system's true version (GetVersionExA answers what the program's
+// manifest allows), from ntdll.dll through GetProcAddress.
+typedef struct _OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+} OSVERSIONINFOW, RTL_OSVERSIONINFOW, *PRTL_OSVERSIONINFOW;
+LONG RtlGetVersion(PRTL_OSVERSIONINFOW version);
+
 
 // Loading from the system folder: LoadLibraryExA models the flags 0 and
 // LOAD_LIBRARY_SEARCH_SYSTEM32; LoadLibraryA and LoadLibraryExA take a bare

@@ -12,6 +12,7 @@
 #include "platform/conformance/cases.cpp"
 #include "platform/conformance/wow64_cases.cpp"
 #include "platform/conformance/process_cases.cpp"
+#include "platform/conformance/dwm_cases.cpp"
 #include "platform/conformance/monitor_cases.cpp"
 #include "platform/conformance/titles_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"

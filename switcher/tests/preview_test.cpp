@@ -31,6 +31,7 @@ const ScaleCase kScales[] = {
   {500, 500, 300, 100, 100, 100},
   {100, 150, 200, 200, 101, 151},   // within both limits: scale 1
   {800, 600, 400, 100, 400, 300},   // wide: the height limit not applied
+  {300, 200, 400, 100, 301, 201},   // wide within the width limit, over the height: as it is
   {1000, 500, 0, 200, 0, 0},        // MaxWidth 0
   {100, 600, 200, 200, 33, 200},    // tall: by height
   {199, 99, 200, 200, 200, 100},    // exactly the limit: scale 1
@@ -214,21 +215,27 @@ TEST_F(Preview, FollowsTheSelectionAtOnceAfterTheDelay) {
 
 TEST_F(Preview, MovedUpToTheScreenBottomAndAboveTheTopWhenTaller) {
   const struct {
-    int screenHeight, maxHeight;
+    int screenHeight, maxHeight, iconSize;
     int top, height;
   } cases[] = {
       // List at (400 - 116) / 2 = 142; row 2 at 215; 200 high passes 400.
-      {400, 200, 200, 200},
+      {400, 200, 2, 200, 200},
       // Copied at scale 1, 601 high: the top goes above the screen.
-      {400, 1000, -201, 601},
+      {400, 1000, 2, -201, 601},
       // Fits: left at the row's height.
-      {768, 200, 399, 200},
+      {768, 200, 2, 399, 200},
+      // Rows of 2^32 + 4 pixels: the selected row is shown alone, the list
+      // 2^32 + 12 high and centred, its top at (768 - 2^32 - 12) / 2. The
+      // pitch does not fit 32 bits (the sanitizers catch a 32-bit product).
+      {768, 200, 268435456, -2147483269, 200},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.screenHeight * 10000 + t.maxHeight);
+    SCOPED_TRACE(t.iconSize);
     desk::Send(SWM_CANCEL);
     sim::SetScreen(1024, t.screenHeight);
     Settings.Preview.MaxHeight = t.maxHeight;
+    Settings.Icon.Size = t.iconSize;
     desk::Send(SWM_NEXT);
     desk::Send(SWM_NEXT);  // C
     Wait(500);
@@ -289,6 +296,51 @@ TEST_F(Preview, HiddenWithTheList) {
   EXPECT_FALSE(IsWindowVisible(PreviewWindow));
   EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, PREVIEW_TIMER_ID));
   EXPECT_EQ(previewReady, 0);
+}
+
+// Whenever the newly selected row gets no thumbnail, the one of the window
+// selected before is hidden rather than left beside the new row. A minimized
+// window (its rectangle the caption strip at -32000) is neither asked nor
+// captured.
+TEST_F(Preview, HiddenWhenTheNewRowGetsNoThumbnail) {
+  const struct {
+    const char* name;
+    const char* failing;  // a GDI call that fails from the move on, or none
+    Calls calls;          // the capture's calls for C
+  } cases[] = {
+      {"no window DC", "GetWindowDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no memory DC", "CreateCompatibleDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no bitmap", "CreateCompatibleBitmap",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "ShowWindow(NuvPV, 0)"}},
+      {"no preview DC", "GetDC",
+       {"SendMessageTimeoutA(C, 0, 0, 1, 2, 100)", "GetWindowDC(C)", "PrintWindow(C, memDC, 0)",
+        "GetDC(NuvPV)", "ShowWindow(NuvPV, 0)"}},
+      {"minimized", nullptr, {"ShowWindow(NuvPV, 0)"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    desk::Send(SWM_CANCEL);
+    ShowWindow(c, t.failing ? SW_SHOWNOACTIVATE : SW_SHOWMINNOACTIVE);
+    desk::Send(SWM_NEXT);
+    Wait(500);
+    ASSERT_TRUE(IsWindowVisible(PreviewWindow));  // B's thumbnail
+
+    if (t.failing) sim::FailGdiCall(t.failing);
+    sim::ClearLog();
+    desk::Send(SWM_NEXT);  // C
+    if (t.failing) sim::FailGdiCall(t.failing, false);
+    EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA", "GetWindowDC", "PrintWindow", "GetDC",
+                          "ShowWindow"}),
+              t.calls);
+    EXPECT_TRUE(sim::LogOf({"StretchBlt"}).empty());
+    EXPECT_FALSE(IsWindowVisible(PreviewWindow));
+
+    // Back on B, its thumbnail shows again.
+    desk::Send(SWM_PREV);
+    EXPECT_TRUE(IsWindowVisible(PreviewWindow));
+  }
 }
 
 // A selected window whose program has stopped answering: the switcher asks
