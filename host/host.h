@@ -81,6 +81,10 @@ extern int popupsPerMonitor;
 
 int StartPlugin(void);
 int StopPlugin(void);
+// The kept icons and module paths: filled once at start-up, emptied (every
+// process handle closed) at shut-down.
+void PrimeTaskCaches(void);
+void ForgetTaskCaches(void);
 // Sets fullContentCapture from the system's version, after the table is
 // loaded: 1 on Windows 8.1 and later, where PrintWindow takes
 // PW_RENDERFULLCONTENT; 0 before, or when the version is not known.

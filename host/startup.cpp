@@ -65,6 +65,39 @@ void LeaveDpiContext(DPI_AWARENESS_CONTEXT previous) {
 
 }  // namespace
 
+// Every window that qualifies is asked for its icon once now, and its
+// process's path read, so the first opening already draws real icons. The
+// list itself stays empty until the first opening.
+void PrimeTaskCaches(void) {
+  ForgetTaskIcons();
+  ForgetProcessPaths();
+  // Every monitor's windows, whichever monitor an opening lists.
+  HMONITOR kept = taskMonitor;
+  taskMonitor = 0;
+  BuildTaskList();
+  ClearTaskList();
+  taskMonitor = kept;
+}
+
+// Icons asked for and not answered yet are answered on the host's thread,
+// through IconAnswered, whenever they come: a window that hangs may answer
+// after this module would have been unloaded. The module then takes one
+// more reference of itself and stays loaded; IconAnswered finds nothing and
+// does nothing.
+static void KeepLoadedForAnswers(void) {
+  if (!OutstandingIconQueries() || !moduleInstance) return;
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  LoadLibraryA(path);
+}
+
+void ForgetTaskCaches(void) {
+  ForgetTaskIcons();
+  ForgetProcessPaths();
+  KeepLoadedForAnswers();
+}
+
 int fullContentCapture;
 
 // GetVersionExA says 6.2 on Windows 8.1 and later to a host without a
@@ -127,6 +160,7 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
+  PrimeTaskCaches();
 
   // The keyboard and mouse hooks on a thread of their own, which also ends
   // any switch an earlier start left on. Without them the plug-in could do
@@ -140,6 +174,7 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
+  ForgetTaskCaches();
   // While dwmapi is still loaded: the window manager's thumbnail of the
   // selected window, if one is shown.
   ReleaseLiveThumbnail();

@@ -83,8 +83,8 @@ static int BuildRowText(const TaskEntry* entry, WCHAR* text) {
   return length;
 }
 
-void PaintRow(HDC dc, int row, HBRUSH background) {
-  if (row < 0 || row >= MAX_TASKS) return;
+// The row's background, icon and text, without the preview.
+static void DrawRow(HDC dc, int row, HBRUSH background) {
   const TaskEntry* entry = &TaskList[row];
   // Every length of the table is its length at 96 DPI, scaled to the list's.
   long long side96 = (long long)Settings.Icon.Size * 16;
@@ -115,8 +115,13 @@ void PaintRow(HDC dc, int row, HBRUSH background) {
 
   if (keptPen) SelectObject(dc, keptPen);
   if (pen) DeleteObject(pen);
+}
 
-  if (row == selection && Settings.Preview.Enable && previewReady) DrawPreview(entry->window, row);
+void PaintRow(HDC dc, int row, HBRUSH background) {
+  if (row < 0 || row >= MAX_TASKS) return;
+  DrawRow(dc, row, background);
+  if (row == selection && Settings.Preview.Enable && previewReady)
+    DrawPreview(TaskList[row].window, row);
 }
 
 static int IsListedRow(int row) {
@@ -150,6 +155,26 @@ static void PaintMovedRows(HDC dc) {
     PaintRow(dc, previousSelection, GetSysColorBrush(COLOR_MENU));
   }
   PaintSelectedRow(dc);
+}
+
+void PaintRowNow(int row) {
+  // A row outside the run on screen is drawn when the run reaches it.
+  if (!painted || !SwitcherWindow || !IsListedRow(row) || !IsShownRow(row)) return;
+  HDC dc = GetDC(SwitcherWindow);
+  if (!dc) return;
+  HFONT font = MakeMenuFont();
+  HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
+  SetBkMode(dc, TRANSPARENT);
+  if (row == selection) {
+    COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    DrawRow(dc, row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, keptColor);
+  } else {
+    DrawRow(dc, row, GetSysColorBrush(COLOR_MENU));
+  }
+  if (keptFont) SelectObject(dc, keptFont);
+  ReleaseDC(SwitcherWindow, dc);
+  if (font) DeleteObject(font);
 }
 
 void PaintSwitcher(HWND window) {

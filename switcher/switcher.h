@@ -97,6 +97,9 @@ void PaintSwitcher(HWND window);
 // it can), for one paint; 0 when it cannot be made.
 HFONT MakeMenuFont(void);
 void PaintRow(HDC dc, int row, HBRUSH background);
+// Redraws one row of the shown list at once, in its colours, without the
+// preview (an icon that arrived); nothing while the list is not shown.
+void PaintRowNow(int row);
 
 // The preview (preview.cpp): the WM_TIMER case and the thumbnail drawn
 // beside the selected row.

@@ -83,6 +83,36 @@ static int HasToolStyle(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
+// What the first pass read of each window, in the order it met them, so
+// that the second pass, which meets the same windows in the same order, does
+// not ask them again. A window that appeared between the passes, or one met
+// out of order, is asked afresh.
+struct WindowFacts {
+  HWND window;
+  HWND parent;
+  HWND owner;
+  DWORD style;
+  int toolStyle;  // -1 when the first pass did not read the extended style
+};
+
+static WindowFacts facts[MAX_TASKS];
+static int factCount;
+static int factCursor;
+
+// The facts of the window the second pass meets now, or 0.
+static const WindowFacts* FactsOf(HWND window) {
+  if (factCursor >= 0 && factCursor < factCount && facts[factCursor].window == window)
+    return &facts[factCursor++];
+  // Windows of the first pass that are gone are passed over.
+  for (int i = factCursor + 1; i < factCount && i < factCursor + 8; i++) {
+    if (facts[i].window == window) {
+      factCursor = i + 1;
+      return &facts[i];
+    }
+  }
+  return 0;
+}
+
 // The window at the end of the owner chain that starts at owner.
 static HWND OwnerRoot(HWND owner) {
   HWND root = owner;
@@ -154,16 +184,42 @@ void ClearTaskList(void) {
 
 int BuildTaskList(void) {
   ClearTaskList();
+  factCount = 0;
+  factCursor = 0;
+  BeginIconRound();
+  BeginPathRound();
   EnumWindows(CollectRoots, 0);
   EnumWindows(CollectTasks, 0);
+  EndIconRound();
+  EndPathRound();
   return CountTasks();
 }
 
+// GetParent as documented: a child window's parent, a popup's owner, else
+// none. The style tells which; only a child's parent is asked.
+static HWND ParentFromStyle(HWND window, DWORD style, HWND owner) {
+  if (style & WS_CHILD) return GetParent(window);
+  if (style & WS_POPUP) return owner;
+  return 0;
+}
+
 BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
-  HWND parent = GetParent(window);
+  DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
   HWND owner = GetWindow(window, GW_OWNER);
+  HWND parent = ParentFromStyle(window, style, owner);
+  WindowFacts* known = 0;
+  if (factCount >= 0 && factCount < MAX_TASKS) {
+    known = &facts[factCount++];
+    known->window = window;
+    known->parent = parent;
+    known->owner = owner;
+    known->style = style;
+    known->toolStyle = -1;
+  }
   if (!parent && !owner) {
-    if (!HasToolStyle(window)) AppendRoot(window);
+    int tool = HasToolStyle(window);
+    if (known) known->toolStyle = tool;
+    if (!tool) AppendRoot(window);
     return TRUE;
   }
   if (!IsDialogClass(window)) return TRUE;
@@ -176,28 +232,141 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
   return TRUE;
 }
 
-BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
-  if (WindowTitleLength(window) <= 0) return TRUE;
-  if (!IsWindowVisible(window)) return TRUE;
-  if (IsCloaked(window)) return TRUE;
-  if (!IsWindowEnabled(window)) return TRUE;
-  if (HasToolStyle(window)) return TRUE;
+// The qualifying tests, cheapest first: most top-level windows of a desktop
+// are invisible, and cost the one query that says so, or none when the first
+// pass read the style. Each test only reads, so their order changes no
+// answer; the styles come from the first pass where it read them, and the
+// window manager, the dearest to ask, is asked last.
+static int Qualifies(HWND window, const WindowFacts* known) {
+  // A window that is no child is visible and enabled as its own style says;
+  // a child is visible only with its parents.
+  if (known && !(known->style & WS_CHILD)) {
+    if (!(known->style & WS_VISIBLE) || (known->style & WS_DISABLED)) return 0;
+  } else {
+    if (!IsWindowVisible(window)) return 0;
+    if (!IsWindowEnabled(window)) return 0;
+  }
+  int tool = known && known->toolStyle >= 0 ? known->toolStyle : HasToolStyle(window);
+  if (tool) return 0;
   RECT rect = {0, 0, 0, 0};
   GetWindowRect(window, &rect);
   // In 64 bits: no rectangle the window system reports can overflow the test.
-  if ((long long)rect.bottom - rect.top <= 0 || (long long)rect.right - rect.left <= 0) return TRUE;
+  if ((long long)rect.bottom - rect.top <= 0 || (long long)rect.right - rect.left <= 0) return 0;
   // Windows counts a minimized window on the monitor of its restored
   // position; a window on no monitor counts on the nearest.
-  if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return TRUE;
+  if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return 0;
+  if (WindowTitleLength(window) <= 0) return 0;
+  if (IsCloaked(window)) return 0;
+  return 1;
+}
+
+// The base name of a path equals name, letters A to Z without regard to case.
+static int HasBaseName(const char* path, const char* name) {
+  int start = 0;
+  for (int i = 0; i < MAX_PATH && path[i]; i++) {
+    if (path[i] == '\\' || path[i] == '/') start = i + 1;
+  }
+  for (int i = 0;; i++) {
+    char a = path[start + i];
+    char b = name[i];
+    if (a >= 'a' && a <= 'z') a = (char)(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = (char)(b - 'a' + 'A');
+    if (a != b) return 0;
+    if (!a) return 1;
+    if (start + i >= MAX_PATH - 1) return 0;
+  }
+}
+
+static int HasClassName(HWND window, const char* wanted) {
+  char name[257];
+  name[0] = 0;
+  int length = GetClassNameA(window, name, sizeof name);
+  if (length <= 0 || length >= (int)sizeof name) return 0;
+  for (int i = 0; i <= length; i++) {
+    if (name[i] != wanted[i]) return 0;
+    if (!wanted[i]) return i == length;
+  }
+  return 0;
+}
+
+struct FrameSearch {
+  DWORD frameProcess;
+  DWORD appProcess;
+};
+
+static BOOL CALLBACK FindAppChild(HWND child, LPARAM param) {
+  FrameSearch* search = (FrameSearch*)param;
+  DWORD process = 0;
+  GetWindowThreadProcessId(child, &process);
+  if (process && process != search->frameProcess) {
+    search->appProcess = process;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Every store app's window is a frame of ApplicationFrameHost.exe hosting a
+// child of the app's own process; the app is that child's process. A frame
+// without such a child (an app suspended or closing) stays the frame host's.
+static const char FRAME_HOST[] = "ApplicationFrameHost.exe";
+static const char FRAME_CLASS[] = "ApplicationFrameWindow";
+
+static DWORD FramedAppProcess(HWND window, DWORD frameProcess) {
+  if (!HasClassName(window, FRAME_CLASS)) return 0;
+  FrameSearch search = {frameProcess, 0};
+  EnumChildWindows(window, FindAppChild, (LPARAM)&search);
+  return search.appProcess;
+}
+
+static void CopyPath(char* to, const char* from) {
+  int i = 0;
+  for (; i < MAX_PATH - 1 && from[i]; i++) to[i] = from[i];
+  to[i] = 0;
+}
+
+// The path of a process into path (empty when it cannot be read): from an
+// entry of this build that carries it, else as kept or looked up.
+static void PathOfProcess(DWORD processId, int n, char* path) {
+  int same = EntryOfProcess(processId, n);
+  if (same >= 0) {
+    CopyPath(path, TaskList[same].modulePath);
+  } else if (!KnownProcessPath(processId, path)) {
+    path[0] = 0;
+  }
+}
+
+// The module path of the listed window's application into path (empty when
+// it cannot be read); returns the process whose path it is, the app's for a
+// store-app frame, 0 when the window's process is not known.
+static DWORD ApplicationPath(HWND window, DWORD processId, int n, char* path) {
+  path[0] = 0;
+  // A window whose process is not known (0) looks its path up itself, which
+  // fails as it would for any such window.
+  if (!processId) {
+    if (!GetProcessModulePath(window, path, MAX_PATH)) path[0] = 0;
+    path[MAX_PATH - 1] = 0;
+    return 0;
+  }
+  PathOfProcess(processId, n, path);
+  if (!HasBaseName(path, FRAME_HOST)) return processId;
+  DWORD app = FramedAppProcess(window, processId);
+  if (!app) return processId;
+  PathOfProcess(app, n, path);
+  return app;
+}
+
+BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
+  const WindowFacts* known = FactsOf(window);
+  if (!Qualifies(window, known)) return TRUE;
 
   HWND related;
   HWND key;
-  HWND owner = GetWindow(window, GW_OWNER);
+  HWND owner = known ? known->owner : GetWindow(window, GW_OWNER);
   if (owner) {
     related = OwnerRoot(owner);
     key = related;
   } else {
-    related = GetParent(window);
+    related = known ? known->parent : GetParent(window);
     key = window;
   }
 
@@ -210,30 +379,17 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   int n = CountTasks();
   if (n < 0 || n >= MAX_TASKS) return TRUE;
   TaskEntry* entry = &TaskList[n];
-  HICON icon = GetTaskIcon(related ? related : window);
+  DWORD processId = 0;
+  DWORD thread = GetWindowThreadProcessId(window, &processId);
+  HWND source = related ? related : window;
+  HICON icon = source == window ? KnownTaskIcon(source, thread, processId)
+                                : KnownTaskIcon(source, 0, 0);
   if (!icon) icon = LoadIconA(0, IDI_WINLOGO);
   entry->icon = icon;
-  // A window whose process is not known (0) looks its path up itself, which
-  // fails as it would for any such window.
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  int same = processId ? EntryOfProcess(processId, n) : -1;
+  NoteRowIcon(n, window, source);
   char path[MAX_PATH];
-  path[0] = 0;
-  if (same >= 0) {
-    const char* known = TaskList[same].modulePath;
-    int i = 0;
-    for (; i < MAX_PATH - 1 && known[i]; i++) path[i] = known[i];
-    path[i] = 0;
-  } else if (GetProcessModulePath(window, path, MAX_PATH)) {
-    path[MAX_PATH - 1] = 0;
-  } else {
-    path[0] = 0;
-  }
-  int i = 0;
-  for (; path[i]; i++) entry->modulePath[i] = path[i];
-  entry->modulePath[i] = 0;
-  entryProcess[n] = processId;
+  entryProcess[n] = ApplicationPath(window, processId, n, path);
+  CopyPath(entry->modulePath, path);
   entry->window = window;
   entry->activationWindow = window;
   return TRUE;
@@ -265,13 +421,20 @@ static BOOL ImagePathOf(DWORD processId, char* buffer, DWORD size) {
   return ok;
 }
 
-// The first module's path through PSAPI; when any of those steps fails, the
-// executable's path as the process reports it.
 BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size) {
-  BOOL psapi = psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA;
-  if (!psapi && !kernelQueryFullProcessImageNameA) return FALSE;
+  if (!(psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA) &&
+      !kernelQueryFullProcessImageNameA)
+    return FALSE;
   DWORD processId = 0;
   if (!GetWindowThreadProcessId(window, &processId)) return FALSE;
+  return ModulePathOfProcess(processId, buffer, size);
+}
+
+// The first module's path through PSAPI; when any of those steps fails, the
+// executable's path as the process reports it.
+BOOL ModulePathOfProcess(DWORD processId, char* buffer, DWORD size) {
+  BOOL psapi = psapiModule && psapiEnumProcessModules && psapiGetModuleFileNameExA;
+  if (!psapi && !kernelQueryFullProcessImageNameA) return FALSE;
   BOOL ok = FALSE;
   if (psapi) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);

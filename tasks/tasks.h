@@ -31,7 +31,32 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param);
 HICON GetTaskIcon(HWND window);
 BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size);
 
+// The path of a process's first module, as GetProcessModulePath reads it.
+BOOL ModulePathOfProcess(DWORD processId, char* buffer, DWORD size);
+
 int ToggleGrouping(int make, int* newIndex);
+
+// Icons kept across openings (icons.cpp). KnownTaskIcon gives what is known
+// of the window's icon now (kept, else its class's, else 0) and asks the
+// window again without waiting; an answer that changes the icon updates the
+// rows that show it, and redraws them while the list is shown. A build
+// begins and ends a round; the icons of windows no row showed are forgotten.
+// thread and process are the window's when the caller has them, else 0.
+HICON KnownTaskIcon(HWND window, DWORD thread, DWORD process);
+void BeginIconRound(void);
+void NoteRowIcon(int row, HWND window, HWND source);
+void EndIconRound(void);
+void ForgetTaskIcons(void);
+// Questions sent whose answers have not come yet.
+int OutstandingIconQueries(void);
+
+// Module paths kept per process (paths.cpp), MAX_PATH bytes into buffer,
+// empty on failure. A build begins and ends a round, which drops processes
+// that have ended; shut-down closes every handle.
+BOOL KnownProcessPath(DWORD processId, char* buffer);
+void BeginPathRound(void);
+void EndPathRound(void);
+void ForgetProcessPaths(void);
 
 // Threads that did not answer a bounded query during the current build;
 // BuildTaskList forgets them.

@@ -1145,6 +1145,8 @@ int RunConformanceCases(void) {
   SynthesizedKeys();
   RunWow64ConformanceCases();
   RunProcessConformanceCases();
+  RunCallbackConformanceCases();
+  RunCacheConformanceCases();
   RunDwmConformanceCases();
   RunMonitorConformanceCases();
   RunTitlesConformanceCases();

@@ -141,6 +141,12 @@ int RunConformanceCases(void);
 void RunWow64ConformanceCases(void);
 // Threads, processes and the window system's extras (process_cases.cpp).
 void RunProcessConformanceCases(void);
+// SendMessageCallbackA: when, where and whether its callback runs
+// (callback_cases.cpp).
+void RunCallbackConformanceCases(void);
+// Process handles that tell whether the process runs, children of another
+// process (cache_cases.cpp).
+void RunCacheConformanceCases(void);
 // The window manager's thumbnails, PW_RENDERFULLCONTENT and the system
 // version (dwm_cases.cpp).
 void RunDwmConformanceCases(void);

@@ -71,6 +71,9 @@ bool CallOnThread(DWORD thread, HOOKPROC proc, int code, WPARAM wParam, LPARAM l
 // thread, which never waits.
 bool WaitForMessages();
 bool CloseSyncHandle(HANDLE handle); // an event or thread handle
+// Implemented by system.cpp: WaitForSingleObject on an OpenProcess handle;
+// false when the handle is none.
+bool WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result);
 bool OnOwnThread();                  // the running code is a CreateThread thread's
 void StopThreads();                  // Reset: every such thread ends
 

@@ -127,6 +127,8 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
   return m.message >= filterMin && m.message <= filterMax;
 }
 
+void DeliverCallbacks(DWORD caller);
+
 // The next message of a thread's queue, in the order the real queue yields
 // them: posted messages, WM_QUIT, WM_PAINT for an invalid window, then
 // WM_TIMER for a due timer. WM_PAINT stays until the window is validated
@@ -134,6 +136,7 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove,
                  bool takeQuit) {
   state::CarryOutShowCommands(thread);
+  DeliverCallbacks(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -198,6 +201,48 @@ std::string LParamArg(LPARAM lParam) {
 }
 
 internal::ResetHook resetChains([] { Chains().clear(); });
+
+// SendMessageCallbackA requests to a window of another thread that the
+// caller has not yet been told the answer of, oldest first.
+struct PendingCallback {
+  HWND target;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  SENDASYNCPROC callback;
+  ULONG_PTR data;
+  DWORD caller;
+};
+std::vector<PendingCallback>& PendingCallbacks() {
+  static std::vector<PendingCallback> pending;
+  return pending;
+}
+
+internal::ResetHook resetCallbacks([] { PendingCallbacks().clear(); });
+
+// The caller's thread retrieves messages: each request to a window that
+// still exists and answers is answered on the window's thread, then its
+// callback runs on the caller's thread. A request to a hung window waits; one
+// to a window that is gone is dropped without a callback.
+void DeliverCallbacks(DWORD caller) {
+  std::vector<PendingCallback> ready;
+  std::vector<PendingCallback>& pending = PendingCallbacks();
+  for (size_t i = 0; i < pending.size();) {
+    Win* w = Find(pending[i].target);
+    if (pending[i].caller != caller || (w && w->hung)) {
+      ++i;
+      continue;
+    }
+    if (w) ready.push_back(pending[i]);
+    pending.erase(pending.begin() + i);
+  }
+  for (const PendingCallback& p : ready) {
+    if (!Find(p.target)) continue;
+    LRESULT answer = state::Deliver(p.target, p.message, p.wParam, p.lParam);
+    state::OnThread on(caller);
+    p.callback(p.target, p.message, p.data, answer);
+  }
+}
 
 }  // namespace
 
@@ -470,6 +515,32 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
   if (result) *result = static_cast<DWORD_PTR>(answer);
   return 1;
+}
+
+BOOL SendMessageCallbackA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          SENDASYNCPROC callback, ULONG_PTR data) {
+  LogCall("SendMessageCallbackA", {Arg(window), Arg(message), Arg(wParam), Arg(lParam),
+                                   callback ? std::string("callback") : std::string("0"), Arg(data)});
+  Win* w = Find(window);
+  if (!w) {
+    SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    return FALSE;
+  }
+  DWORD caller = W().currentThread;
+  if (w->thread == caller) {
+    // The caller's own window: the procedure runs now, the callback right
+    // after it, before the call returns.
+    LRESULT answer = sim::state::Deliver(window, message, wParam, lParam);
+    if (callback) callback(window, message, data, answer);
+    return TRUE;
+  }
+  if (w->refuseSends) {
+    SetLastError(w->refuseSends);
+    return FALSE;
+  }
+  if (callback) sim::PendingCallbacks().push_back({window, message, wParam, lParam, callback, data,
+                                                   caller});
+  return TRUE;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -32,6 +32,22 @@ const char* PluginPath();            // "C:\\TTBase\\Plugins\\nuv.dll"
 // "C:\\Programs\\<class>.exe" with one thread.
 DWORD AddProcess(const std::string& exePath, bool openable = true);
 DWORD AddThread(DWORD processId);    // a new thread of that process
+// The process ends: its windows are destroyed and its threads are gone.
+// Handles opened on it stay valid (WaitForSingleObject gives WAIT_OBJECT_0 at
+// once) and keep its id taken, as on Windows; the last CloseHandle frees it.
+// Without an open handle the id is free at once.
+void EndProcess(DWORD processId);
+// A new process with the id of one that ended, as the system hands out ids
+// again; 0 while the id is taken (a process, a thread, or an open handle).
+DWORD ReuseProcessId(DWORD processId, const std::string& exePath, bool openable = true);
+bool ProcessEnded(DWORD processId);  // also for an id no process has
+// WaitForSingleObject on an OpenProcess handle needs SYNCHRONIZE access
+// (WAIT_FAILED, ERROR_ACCESS_DENIED otherwise): WAIT_OBJECT_0 once the
+// process ended, else WAIT_TIMEOUT after the clock moved by the timeout
+// (INFINITE counts an unbounded wait). By default OpenProcess knows
+// PROCESS_QUERY_LIMITED_INFORMATION; false makes it refuse that right with
+// ERROR_ACCESS_DENIED, as Windows XP does.
+void SetLimitedAccessKnown(bool known);
 DWORD ThreadProcess(DWORD threadId);
 void SetCurrentThread(DWORD threadId);
 
@@ -175,6 +191,12 @@ struct Window {
   Window& Icons(HICON small, HICON big);    // WM_GETICON answers
   Window& ClassIcons(HICON small, HICON big); // GCL_HICONSM / GCL_HICON
   Window& Hung();                           // never answers a sent message
+  // A child window of parent (WS_CHILD): not top-level, so EnumWindows does
+  // not meet it; EnumChildWindows of its parent or an ancestor does.
+  Window& Child(HWND parent);
+  // Takes this handle value when no window has it now, as the system hands
+  // out the handle of a destroyed window again.
+  Window& Handle(HWND reuse);
   Window& Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc);
   HWND Add() const;
 
@@ -365,7 +387,7 @@ DWORD HookOwner(HHOOK hook);         // the thread that installed it; 0 for no h
 // hook; the conformance case records it). A CreateThread thread that is not
 // waiting in GetMessageA when its hook is called is treated the same way.
 //
-// WaitForSingleObject takes events (CreateEventA, auto- or manual-reset) and
+// WaitForSingleObject takes, besides process handles, events (CreateEventA, auto- or manual-reset) and
 // thread handles (signaled once the start routine returned). When the object
 // is not signaled after the other threads ran, the wait times out: the clock
 // advances by the timeout; an INFINITE one counts an unbounded wait and fails.
@@ -417,6 +439,9 @@ void KeyUnseen(DWORD vkCode, bool down);
 
 // ---- Painting ----------------------------------------------------------------
 
+// IsWindowVisible: the window has WS_VISIBLE and so has each parent of a
+// child window (an owner is no parent).
+//
 // A window has an update region (WM_PAINT at the next UpdateWindow or message
 // retrieval) after InvalidateRect, and when it becomes visible: by ShowWindow,
 // SetWindowPos or DeferWindowPos with SWP_SHOWWINDOW, or by being created with

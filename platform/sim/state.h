@@ -20,6 +20,7 @@ struct Process {
   HMODULE exeModule = nullptr;
   bool failEnumModules = false;   // FailModuleQueries
   bool failModuleFileName = false;
+  bool ended = false;             // EndProcess; the id stays taken while handles are open
 };
 
 struct Thread {

@@ -42,6 +42,12 @@ bool MayReadModules(HANDLE process) {
   return it != HandleAccess().end() && (it->second & needed) == needed;
 }
 
+bool& LimitedAccess() {
+  static bool known = true;
+  return known;
+}
+bool LimitedAccessKnown() { return LimitedAccess(); }
+
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -52,6 +58,7 @@ void ResetWorld() {
   P() = Psapi();
   ProcessHandles().clear();
   HandleAccess().clear();
+  LimitedAccess() = true;
   W().hostProcess = AddProcess("C:\\TTBase\\TTBase.exe");
   W().hostThread = AddThread(W().hostProcess);
   W().currentThread = W().hostThread;
@@ -111,6 +118,44 @@ DWORD AddProcess(const std::string& exePath, bool openable) {
   return id;
 }
 
+void EndProcess(DWORD processId) {
+  auto it = W().processes.find(processId);
+  if (it == W().processes.end() || it->second.ended) return;
+  std::vector<HWND> windows;
+  for (auto& entry : W().windows)
+    if (state::ProcessOfThread(entry.second.thread) == processId) windows.push_back(entry.second.handle);
+  for (HWND h : windows) {
+    if (!state::Find(h)) continue;
+    state::ForegroundGone(h);
+    state::DestroyTree(h);
+  }
+  for (auto t = W().threads.begin(); t != W().threads.end();) {
+    if (t->second.process == processId)
+      t = W().threads.erase(t);
+    else
+      ++t;
+  }
+  it->second.ended = true;
+  bool held = false;
+  for (auto& handle : ProcessHandles()) held = held || handle.second == processId;
+  if (!held) W().processes.erase(it);
+}
+
+DWORD ReuseProcessId(DWORD processId, const std::string& exePath, bool openable) {
+  if (!processId || W().processes.count(processId) || W().threads.count(processId)) return 0;
+  state::Process& p = W().processes[processId];
+  p.exePath = exePath;
+  p.openable = openable;
+  p.exeModule = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(p.exeModule, BaseName(exePath));
+  return processId;
+}
+
+bool ProcessEnded(DWORD processId) {
+  auto it = W().processes.find(processId);
+  return it == W().processes.end() || it->second.ended;
+}
+
 DWORD AddThread(DWORD processId) {
   if (!W().processes.count(processId)) return 0;
   DWORD id = state::NewId();
@@ -140,6 +185,8 @@ void FailModuleQueries(DWORD processId, bool enumProcessModules, bool getModuleF
 int LoadedLibraries() {
   return P().loaded + internal::KernelLoads() + internal::OtherLibrariesLoaded();
 }
+void SetLimitedAccessKnown(bool known) { LimitedAccess() = known; }
+
 int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 
 int MinAnimate() { return W().minAnimate; }
@@ -175,6 +222,11 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
     SetLastError(5);  // ERROR_ACCESS_DENIED
     return nullptr;
   }
+  // Before Vista the system refuses rights it does not know.
+  if ((access & 0x1000) && !sim::LimitedAccessKnown()) {
+    SetLastError(5);
+    return nullptr;
+  }
   HANDLE handle = sim::internal::NewHandle();
   sim::internal::SetName(handle, "process:" + sim::BaseName(it->second.exePath));
   sim::ProcessHandles()[handle] = processId;
@@ -185,12 +237,40 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
   if (sim::internal::CloseSyncHandle(handle)) return TRUE;
-  if (sim::ProcessHandles().erase(handle)) {
+  auto open = sim::ProcessHandles().find(handle);
+  if (open != sim::ProcessHandles().end()) {
+    DWORD processId = open->second;
+    sim::ProcessHandles().erase(open);
     sim::HandleAccess().erase(handle);
+    // The last handle of an ended process frees its id.
+    auto p = W().processes.find(processId);
+    bool held = false;
+    for (auto& other : sim::ProcessHandles()) held = held || other.second == processId;
+    if (p != W().processes.end() && p->second.ended && !held) W().processes.erase(p);
     return TRUE;
   }
   SetLastError(6);  // ERROR_INVALID_HANDLE
   return FALSE;
+}
+
+// WaitForSingleObject on a process handle (threads.cpp takes the call);
+// false when the handle is none.
+bool sim::internal::WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result) {
+  auto open = sim::ProcessHandles().find(handle);
+  if (open == sim::ProcessHandles().end()) return false;
+  if (!(sim::HandleAccess()[handle] & SYNCHRONIZE)) {
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    *result = WAIT_FAILED;
+  } else if (sim::ProcessEnded(open->second)) {
+    *result = WAIT_OBJECT_0;
+  } else {
+    if (milliseconds == INFINITE)
+      sim::internal::CountUnboundedWait();
+    else
+      W().now += milliseconds;
+    *result = WAIT_TIMEOUT;
+  }
+  return true;
 }
 
 HMODULE sim::internal::LoadBareLibrary(const char* name) {

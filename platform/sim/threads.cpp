@@ -281,6 +281,8 @@ bool Take(HANDLE handle, bool* known) {
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   LogCall("WaitForSingleObject",
           {Arg(handle), milliseconds == INFINITE ? "INFINITE" : Arg(milliseconds)});
+  DWORD result = 0;
+  if (sim::internal::WaitOnProcess(handle, milliseconds, &result)) return result;
   bool known = false;
   if (Take(handle, &known)) return WAIT_OBJECT_0;
   if (!known) {

@@ -68,6 +68,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT (*HOOKPROC)(int, WPARAM, LPARAM);
 typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 
 #define TRUE 1
 #define FALSE 0
@@ -292,6 +293,11 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Processes and memory.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
+#define SYNCHRONIZE 0x00100000L
+#define WAIT_OBJECT_0 0L
+#define WAIT_TIMEOUT 258L
+#define WAIT_FAILED 0xFFFFFFFFUL
+#define INFINITE 0xFFFFFFFFUL
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
 #define DLL_PROCESS_DETACH 0
@@ -303,6 +309,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_PARTIAL_COPY 299L
@@ -524,6 +531,7 @@ typedef struct tagVS_FIXEDFILEINFO {
 
 // Window queries.
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT command);
 LONG GetWindowLongA(HWND window, int index);
@@ -578,6 +586,8 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
                             UINT timeout, DWORD_PTR* result);
+BOOL SendMessageCallbackA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          SENDASYNCPROC callback, ULONG_PTR data);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
@@ -631,6 +641,7 @@ int GetDeviceCaps(HDC dc, int index);
 // Processes, modules, files and memory.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 BOOL CloseHandle(HANDLE handle);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD GetCurrentThreadId(void);
 DWORD GetCurrentProcessId(void);
 HMODULE LoadLibraryA(LPCSTR name);
@@ -743,10 +754,7 @@ typedef struct _SECURITY_ATTRIBUTES {
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-#define INFINITE 0xFFFFFFFF
-#define WAIT_OBJECT_0 0x00000000L
-#define WAIT_TIMEOUT 0x00000102L
-#define WAIT_FAILED 0xFFFFFFFF
+// INFINITE and the WAIT_ results are with the process functions above.
 #define STILL_ACTIVE 0x00000103L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_INVALID_THREAD_ID 1444L
@@ -756,7 +764,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                     LPCSTR name);
 BOOL SetEvent(HANDLE event);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// WaitForSingleObject (declared with the process functions) also takes
+// events and thread handles.
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 SHORT GetAsyncKeyState(int vk);

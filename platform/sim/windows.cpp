@@ -267,6 +267,8 @@ struct Window::Layout {
   RECT rect{100, 100, 500, 400};
   HICON small = nullptr, big = nullptr, classSmall = nullptr, classBig = nullptr;
   bool hung = false;
+  bool child = false;            // Child(): not top-level
+  HWND handle = nullptr;         // Handle(): the value to take again
   std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc;
 };
 
@@ -316,6 +318,16 @@ Window& Window::ClassIcons(HICON small, HICON big) {
   return *this;
 }
 Window& Window::Hung() { layout->hung = true; return *this; }
+Window& Window::Child(HWND parent) {
+  layout->parent = parent;
+  layout->child = true;
+  layout->style = (layout->style & ~WS_POPUP) | WS_CHILD;
+  return *this;
+}
+Window& Window::Handle(HWND reuse) {
+  layout->handle = reuse;
+  return *this;
+}
 Window& Window::Proc(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> proc) {
   layout->proc = std::move(proc);
   return *this;
@@ -330,8 +342,11 @@ HWND Window::Add() const {
     if (!process) process = AddProcess("C:\\Programs\\" + layout->className + ".exe");
     thread = AddThread(process);
   }
-  HWND handle = static_cast<HWND>(internal::NewHandle());
+  HWND handle = layout->handle && !Find(layout->handle)
+                    ? layout->handle
+                    : static_cast<HWND>(internal::NewHandle());
   Win& w = W().windows[handle];
+  w = Win();
   w.handle = handle;
   w.className = layout->className;
   w.title = layout->title;
@@ -349,7 +364,10 @@ HWND Window::Add() const {
   w.classBigIcon = layout->classBig;
   w.proc = layout->proc;
   if (w.style & WS_MAXIMIZE) w.restoreToMaximized = true;
-  state::LinkBottom(w);
+  if (layout->child)
+    w.topLevel = false;
+  else
+    state::LinkBottom(w);
   std::string name = layout->name;
   if (name.empty())
     name = layout->title.empty() ? layout->className : internal::ToAnsi(layout->title);
@@ -459,6 +477,29 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
   return TRUE;
 }
 
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
+  LogCall("EnumChildWindows", {Arg(parent), Arg(param)});
+  if (!proc || !Find(parent)) return FALSE;
+  // Every descendant that is no top-level window, in the order made.
+  std::vector<HWND> list;
+  for (auto& entry : W().windows) {
+    const Win& w = entry.second;
+    if (w.topLevel) continue;
+    for (HWND up = w.parent; up; ) {
+      if (up == parent) {
+        list.push_back(w.handle);
+        break;
+      }
+      Win* above = Find(up);
+      up = above && !above->topLevel ? above->parent : nullptr;
+    }
+  }
+  std::sort(list.begin(), list.end());
+  for (HWND h : list)
+    if (Find(h) && !proc(h, param)) break;
+  return TRUE;
+}
+
 HWND GetParent(HWND window) {
   LogCall("GetParent", {Arg(window)});
   Win* w = Find(window);
@@ -525,8 +566,15 @@ BOOL IsWindow(HWND window) {
 
 BOOL IsWindowVisible(HWND window) {
   LogCall("IsWindowVisible", {Arg(window)});
+  // The window and each parent of a child window have WS_VISIBLE (an owner
+  // is no parent).
   Win* w = Find(window);
-  return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+  for (int depth = 0; w && depth < 1000; depth++) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+    if (!(w->style & WS_CHILD) || !w->parent) return TRUE;
+    w = Find(w->parent);
+  }
+  return FALSE;
 }
 
 BOOL IsWindowEnabled(HWND window) {

@@ -1,10 +1,11 @@
 // Helper program of the conformance cases on the real window system: owns one
 // top-level window in a process of its own.
 //
-//   conformance_helper.exe <owner window, hexadecimal, 0 for none> <lifetime ms> [wide]
+//   conformance_helper.exe <owner window, hexadecimal, 0 for none> <lifetime ms> [child | wide]
 //
 // The window, of class "NuvConformanceHelper" with the title "Helper title",
-// is owned by the given window of another process. Its procedure answers
+// is owned by the given window of another process, or with "child" a child
+// window of it. Its procedure answers
 // WM_GETTEXT with "marker" and WM_GETTEXTLENGTH with 6, so a caller sees
 // whether a title read asked the window or read the window structure. With
 // "wide" the window is instead a Unicode window of class
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "NuvConformanceHelper";
   if (!RegisterClassA(&wc)) return 3;
   // DefWindowProcA sets the title in the window structure during creation.
-  HWND window = CreateWindowExA(0, "NuvConformanceHelper", "Helper title", WS_POPUP, 20, 20, 100,
+  DWORD style = argc >= 4 && strcmp(argv[3], "child") == 0 ? WS_CHILD | WS_VISIBLE : WS_POPUP;
+  HWND window = CreateWindowExA(0, "NuvConformanceHelper", "Helper title", style, 20, 20, 100,
                                 60, owner, NULL, GetModuleHandleA(NULL), NULL);
   if (!window) return 4;
   SetTimer(NULL, 0, lifetime, NULL);

@@ -33,6 +33,13 @@ inline void Start(const std::function<void()>& desktop = {}) {
 
 inline void Stop() { StopPlugin(); }
 
+// The plug-in has seen the desktop's windows before, as at its start-up:
+// their icons are known and their answers in when the list opens.
+inline void Seen() {
+  PrimeTaskCaches();
+  sim::Pump();
+}
+
 // Top of the z-order first, words separated by spaces: "A* B ^T C@Edit".
 // A word is the window's title (and log name); '^' before it makes it
 // topmost, '*' after it the foreground window, "@Class" gives its class and
@@ -68,6 +75,7 @@ inline std::vector<HWND> Lay(const std::string& description) {
     made.push_back(h);
   }
   sim::SetForeground(foreground);
+  Seen();
   return made;
 }
 

@@ -67,6 +67,7 @@ class Paint : public ::testing::Test {
     b = sim::Window("Beta").Title("B").Name("B").Icons(nullptr, sim::NewIcon("iconB")).Add();
     c = sim::Window("Gamma").Title("C").Name("C").Icons(nullptr, sim::NewIcon("iconC")).Add();
     sim::SetForeground(a);
+    desk::Seen();
   }
   void TearDown() override { desk::Stop(); }
 

@@ -86,6 +86,7 @@ class Preview : public ::testing::Test {
             .Icons(nullptr, sim::NewIcon("bigB")).Add();
     c = sim::Window("Gamma").Title("C").Name("C").Rect(0, 0, 100, 600).Add();
     sim::SetForeground(a);
+    desk::Seen();
   }
   void TearDown() override {
     EXPECT_EQ(sim::LiveGdiObjects(), 0);
@@ -397,16 +398,25 @@ TEST_F(Preview, RefusedWindowIsNotCapturedButAskedAgain) {
   EXPECT_FALSE(IsWindowVisible(PreviewWindow));
 }
 
-// A thread that already failed the task list's icon query in this opening is
-// not asked again for the preview.
-TEST_F(Preview, ThreadSilentSinceTheBuildIsNotAsked) {
+// A hung window costs an opening no wait: its icon is asked without waiting
+// and it keeps the icon known. The preview's probe is the first bounded query
+// it fails; from then on its thread is silent for this opening.
+TEST_F(Preview, HungWindowCostsTheOpeningNoWait) {
   sim::SetHung(b, true);
-  desk::Send(SWM_NEXT);  // the icon query of B times out
-  ASSERT_TRUE(IsSilentThread(GetWindowThreadProcessId(b, nullptr)));
-  sim::ClearLog();
   DWORD before = sim::Now();
+  desk::Send(SWM_NEXT);
+  EXPECT_EQ(sim::Now(), before);
+  EXPECT_FALSE(IsSilentThread(GetWindowThreadProcessId(b, nullptr)));
+  EXPECT_EQ(TaskList[1].window, b);
+  EXPECT_EQ(desk::NameOf(b), "B");
+  sim::ClearLog();
   Wait(500);
-  EXPECT_EQ(sim::Now() - before, 500u);
+  EXPECT_EQ(sim::LogOf({"SendMessageTimeoutA", "PrintWindow"}),
+            Calls{"SendMessageTimeoutA(B, 0, 0, 1, 2, 100)"});
+  EXPECT_TRUE(IsSilentThread(GetWindowThreadProcessId(b, nullptr)));
+  sim::ClearLog();
+  InvalidateRect(SwitcherWindow, nullptr, FALSE);
+  UpdateWindow(SwitcherWindow);
   EXPECT_TRUE(sim::LogOf({"SendMessageTimeoutA", "PrintWindow", "GetWindowDC"}).empty());
   EXPECT_FALSE(IsWindowVisible(PreviewWindow));
 }

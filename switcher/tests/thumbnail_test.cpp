@@ -40,6 +40,7 @@ class Thumbnail : public ::testing::Test {
             .Icons(nullptr, sim::NewIcon("bigB")).Add();
     c = sim::Window("Gamma").Title("C").Name("C").Rect(0, 0, 100, 600).Add();
     sim::SetForeground(a);
+    desk::Seen();
   }
   void TearDown() override {
     desk::Stop();

@@ -286,21 +286,22 @@ START_TEST(hung_programs) {
      "the plug-in did not start\n");
   if (!started) return;
   ok(observer != NULL, "no observing hook\n");
-  HICON defaultIcon = LoadIconA(NULL, IDI_WINLOGO);
 
   // 1. One thread of this program stops answering while its window is
-  //    listed. The opening waits for it once, its row gets the default icon,
-  //    the answering windows their own.
+  //    listed. The opening does not wait for it: its row shows the icon it
+  //    gave when the plug-in started, the answering windows their own.
   SetEvent(localHang);
   Sleep(300);
   double took = Post(SWM_NEXT, 10000);
-  ok(took >= 0 && took <= ICON_TIMEOUT_MS + SLACK_MS, "opening took %.0f ms\n", took);
+  ok(took >= 0 && took <= SLACK_MS, "opening took %.0f ms\n", took);
   ok(ListShown(), "the list is not shown\n");
   int stuckRow = RowOf(stuckWindow);
   int answeringRow = RowOf(answering.windows[1]);
   ok(stuckRow >= 0 && answeringRow >= 0 && RowOf(helperWindow) >= 0,
      "rows: stuck %d, answering %d, helper %d\n", stuckRow, answeringRow, RowOf(helperWindow));
-  if (stuckRow >= 0) ok(TaskList[stuckRow].icon == defaultIcon, "the stuck row's icon\n");
+  if (stuckRow >= 0)
+    ok(TaskList[stuckRow].icon == LoadIconA(NULL, IDI_HAND), "the stuck row's icon %p\n",
+       (void*)TaskList[stuckRow].icon);
   if (answeringRow >= 0)
     ok(TaskList[answeringRow].icon == LoadIconA(NULL, IDI_ASTERISK),
        "the answering row's icon %p\n", (void*)TaskList[answeringRow].icon);

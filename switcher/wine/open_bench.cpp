@@ -2,15 +2,24 @@
 // to a floor measured in the same run by the same program. Not a test: it
 // prints figures and fails only when the desktop cannot be set up.
 //
-// The desktop: 50, then 400 top-level windows spread evenly over 10 helper
-// processes (this program started again with "windows ..."). The product is
-// started white-box on this thread, which serves as the host's thread.
+// The desktop: 50, then 400 listed top-level windows spread evenly over 10
+// helper processes (this program started again with "windows ..."), and four
+// times as many invisible top-level windows, as a real desktop has; one more
+// listed window belongs to a second thread of this program (another
+// plug-in of the host). The product is started white-box on this thread,
+// which serves as the host's thread.
+//
+// The busy variant: the plug-in's thread and one thread in each of two
+// helper processes, each owning listed windows, are busy for a second
+// (they sleep without retrieving messages) while the list opens; it is
+// reported as a ratio to the opening of the same desktop without them.
 //
 // Timed, each run:
-//   floor  one EnumWindows pass that reads each window's title length and asks
-//          it for its icon with SendMessageTimeoutA, plus drawing as many rows
-//          as the list has (background, icon, text) into a window of the
-//          list's size;
+//   floor  one EnumWindows pass that asks each window whether it is visible
+//          and, for a visible one, reads its title length and asks it for its
+//          icon with SendMessageTimeoutA, plus drawing as many rows as the
+//          list has (background, icon, text) into a window of the list's
+//          size;
 //   open   SendMessageA(SWM_NEXT) to the hidden switcher: the build, the show
 //          and the complete paint, which UpdateWindow runs before it returns;
 //   move   SendMessageA(SWM_NEXT) to the shown list: one selection move and
@@ -34,10 +43,20 @@
 
 static const int HELPERS = 10;
 static const char HELPER_CLASS[] = "NuvBenchWindow";
+static const char PLUGIN_CLASS[] = "NuvBenchPlugin";
+// Invisible top-level windows per listed one.
+static const int INVISIBLE_PER_LISTED = 4;
+// Posted to a window: its thread sleeps for BUSY_MS without retrieving messages.
+static const UINT WM_BUSY = WM_APP + 1;
+static const DWORD BUSY_MS = 1000;
 
 // ---- helper processes ----
 
 static LRESULT CALLBACK HelperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_BUSY) {
+    Sleep(BUSY_MS);
+    return 0;
+  }
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -71,6 +90,11 @@ static int RunHelper(int count, int index, const char* quitName) {
     if (!window) return 5;
     SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)icon);
   }
+  for (int i = 0; i < count * INVISIBLE_PER_LISTED; i++) {
+    if (!CreateWindowExA(0, HELPER_CLASS, "Hidden", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL,
+                         NULL, wc.hInstance, NULL))
+      return 6;
+  }
   printf("ready\n");
   fflush(stdout);
   DWORD start = GetTickCount();
@@ -82,6 +106,32 @@ static int RunHelper(int count, int index, const char* quitName) {
     }
     if (MsgWaitForMultipleObjects(1, &quit, FALSE, 200, QS_ALLINPUT) == WAIT_OBJECT_0) break;
   }
+  return 0;
+}
+
+// ---- another plug-in's thread in this process ----
+
+static HWND pluginWindow;
+static HANDLE pluginReady;
+
+static DWORD WINAPI PluginThread(LPVOID param) {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = HelperProc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = PLUGIN_CLASS;
+  RegisterClassA(&wc);
+  pluginWindow = CreateWindowExA(0, PLUGIN_CLASS, "Plug-in window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 300, 300, 200, 120, NULL, NULL, wc.hInstance, NULL);
+  SendMessageA(pluginWindow, WM_SETICON, ICON_BIG, (LPARAM)LoadIconA(NULL, IDI_APPLICATION));
+  MSG message;
+  PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);
+  SetEvent(pluginReady);
+  while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  DestroyWindow(pluginWindow);
   return 0;
 }
 
@@ -112,6 +162,7 @@ struct FloorPass {
 
 static BOOL CALLBACK FloorWindow(HWND window, LPARAM param) {
   FloorPass* pass = (FloorPass*)param;
+  if (!IsWindowVisible(window)) return TRUE;
   pass->titleLength += GetWindowTextLengthW(window);
   DWORD_PTR icon = 0;
   SendMessageTimeoutA(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 100, &icon);
@@ -182,14 +233,14 @@ static double QueryMicroseconds(void) {
 
 static BOOL CALLBACK RootsOnly(HWND window, LPARAM param) { return CollectRoots(window, param); }
 
-// The window-system queries the second pass makes of every window before it
-// looks at the tables: the qualification tests and the relations.
+// The window-system queries the second pass makes of a window before it
+// looks at the tables, as it makes them: visibility first, the rest only for
+// a visible window (the first pass's owner, parent and style are reused).
 static BOOL CALLBACK QualifyOnly(HWND window, LPARAM param) {
   long long* sum = (long long*)param;
+  if (!IsWindowVisible(window)) return TRUE;
   RECT rect;
-  *sum += WindowTitleLength(window) + IsWindowVisible(window) + IsWindowEnabled(window) +
-          GetWindowLongA(window, GWL_EXSTYLE) + GetWindowRect(window, &rect) +
-          (GetWindow(window, GW_OWNER) != 0) + (GetParent(window) != 0);
+  *sum += IsWindowEnabled(window) + GetWindowRect(window, &rect) + WindowTitleLength(window);
   return TRUE;
 }
 
@@ -211,8 +262,9 @@ static int Hide(void) {
 }
 
 struct Figures {
-  std::vector<double> open, move, floor, floorDraw, query;
+  std::vector<double> open, move, floor, floorDraw, query, busy;
   std::vector<double> roots, tasks, qualify, icons, pathsPerProcess, pathsPerWindow, paint, titles;
+  std::vector<double> openSeconds;
 };
 
 static void MeasureRun(int listed, Figures* f) {
@@ -285,6 +337,7 @@ static void MeasureRun(int listed, Figures* f) {
     return;
   }
   f->open.push_back(open / floor);
+  f->openSeconds.push_back(open);
   f->move.push_back(move / floor);
   f->floor.push_back(floor);
   f->floorDraw.push_back(floorDrawShare);
@@ -297,6 +350,39 @@ static void MeasureRun(int listed, Figures* f) {
   f->pathsPerProcess.push_back(perProcess / open);
   f->pathsPerWindow.push_back(perWindow / open);
   f->paint.push_back(paint / open);
+}
+
+// The three threads that own listed windows become busy: the plug-in's and
+// those of the first two helpers.
+static void MakeBusy(void) {
+  PostMessageA(pluginWindow, WM_BUSY, 0, 0);
+  for (int h = 0; h < 2; h++) {
+    char title[64];
+    wsprintfA(title, "Bench %d window %d", h, 0);
+    HWND window = FindWindowA(HELPER_CLASS, title);
+    if (window) PostMessageA(window, WM_BUSY, 0, 0);
+  }
+  // Time for each thread to take the message and start sleeping.
+  Sleep(50);
+}
+
+// An opening while the three threads are busy, in seconds; 0 when the list
+// did not open. Afterwards the threads are waited for, with this thread's
+// messages retrieved (the late answers come then).
+static double BusyOpen(void) {
+  MakeBusy();
+  double start = Now();
+  SendMessageA(SwitcherWindow, SWM_NEXT, 0, 0);
+  GdiFlush();
+  double open = Now() - start;
+  int shown = painted && IsWindowVisible(SwitcherWindow);
+  Hide();
+  double end = Now() + BUSY_MS / 1000.0 + 0.1;
+  while (Now() < end) {
+    Pump();
+    Sleep(20);
+  }
+  return shown ? open : 0;
 }
 
 struct HelperSet {
@@ -354,6 +440,14 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "NuvBenchFloor";
   RegisterClassA(&wc);
 
+  pluginReady = CreateEventA(NULL, TRUE, FALSE, NULL);
+  DWORD pluginThreadId = 0;
+  HANDLE pluginThread = CreateThread(NULL, 0, PluginThread, NULL, 0, &pluginThreadId);
+  if (!pluginThread || WaitForSingleObject(pluginReady, 10000) != WAIT_OBJECT_0 || !pluginWindow) {
+    printf("the plug-in thread did not start\n");
+    return 1;
+  }
+
   int failed = 0;
   const int sizes[] = {50, 400};
   for (int total : sizes) {
@@ -381,28 +475,38 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; run++) {
       MeasureRun(listed, &f);
       Pump();
+      // The same desktop with three threads busy, against this run's opening.
+      double busy = BusyOpen();
+      if (busy > 0 && !f.openSeconds.empty()) f.busy.push_back(busy / f.openSeconds.back());
     }
     DestroyWindow(floorWindow);
     StopHelpers(&set);
     Pump();
 
-    printf("%d windows over %d processes, %d listed, %d runs (floor median %.2f ms)\n", total,
-           HELPERS, listed, (int)f.open.size(), Median(f.floor) * 1000);
+    printf("%d windows over %d processes and %d invisible ones, %d listed, %d runs "
+           "(floor median %.2f ms, open median %.2f ms)\n",
+           total, HELPERS, total * INVISIBLE_PER_LISTED, listed, (int)f.open.size(),
+           Median(f.floor) * 1000, Median(f.openSeconds) * 1000);
     Report("(drawing's share of the floor)", f.floorDraw, "");
     Report("(one GetWindowLongA, microseconds)", f.query, "");
     Report("open / floor", f.open, "");
     Report("move / floor", f.move, "");
+    Report("busy open / idle open", f.busy, "");
     printf("  where an opening's time goes (share of the opening):\n");
     Report("first pass (roots)", f.roots, "");
     Report("second pass (qualify, icon, path)", f.tasks, "");
     Report("  qualifying queries", f.qualify, "");
     Report("  icon queries", f.icons, "");
-    Report("  module paths, once per process", f.pathsPerProcess, "");
-    Report("  (module paths, once per window)", f.pathsPerWindow, "");
+    Report("  (module paths read once per process)", f.pathsPerProcess, "");
+    Report("  (module paths read once per window)", f.pathsPerWindow, "");
     Report("complete paint", f.paint, "");
     Report("  title reads", f.titles, "");
     if (f.open.empty()) failed = 1;
   }
+  PostThreadMessageA(pluginThreadId, WM_QUIT, 0, 0);
+  WaitForSingleObject(pluginThread, 10000);
+  CloseHandle(pluginThread);
+  CloseHandle(pluginReady);
   StopPlugin();
   return failed;
 }

@@ -22,6 +22,7 @@ class ModulePath64 : public ::testing::Test {
  protected:
   void SetUp() override { Fresh(true); }
   void TearDown() override {
+    ForgetProcessPaths();
     UnloadOptionalLibrary(LIBRARY_PSAPI);
     UnloadOptionalLibrary(LIBRARY_KERNEL32);
     EXPECT_EQ(sim::OpenProcessHandles(), 0);

@@ -1,5 +1,6 @@
 // The four task tables as the plug-in has them when it is loaded: all zero,
-// marks included, and no thread remembered as silent. Tests and benchmarks
+// marks included, no thread remembered as silent, and no icon or module path
+// kept from an earlier desktop. Tests and benchmarks
 // start each desktop from here.
 #pragma once
 
@@ -14,4 +15,6 @@ inline void ClearAllTables() {
     RootTable[i] = 0;
   }
   ClearTaskList();
+  ForgetTaskIcons();
+  ForgetProcessPaths();
 }

@@ -66,11 +66,20 @@ std::vector<std::string> CallArgs(const std::string& line) {
 // Icon queries sent to the window logged as name.
 int IconQueriesTo(const std::string& name) {
   int n = 0;
-  for (const std::string& line : sim::LogOf({"SendMessageTimeoutA", "SendMessageA"})) {
+  for (const std::string& line :
+       sim::LogOf({"SendMessageTimeoutA", "SendMessageA", "SendMessageCallbackA"})) {
     std::vector<std::string> args = CallArgs(line);
     if (args.size() >= 2 && args[0] == name && args[1] == std::to_string(WM_GETICON)) n++;
   }
   return n;
+}
+
+// A build, then the host's thread retrieves its messages: the icon answers
+// of every window that answers are in.
+int BuildAndAnswer() {
+  int count = BuildTaskList();
+  sim::Pump();
+  return count;
 }
 
 class TaskListTest : public ::testing::Test {
@@ -83,6 +92,8 @@ class TaskListTest : public ::testing::Test {
     FreshPsapi();
   }
   void TearDown() override {
+    ForgetProcessPaths();
+    EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadOptionalLibrary(LIBRARY_PSAPI);
     UnloadOptionalLibrary(LIBRARY_KERNEL32);
     EXPECT_EQ(sim::UnboundedWaits(), 0);
@@ -105,17 +116,19 @@ TEST_F(TaskListTest, QualificationRules) {
     void (*shape)(sim::Window&);
     std::vector<std::string> calls;  // what the second pass asks of the window
   };
-  const std::vector<std::string> all = {"GetWindowTextLengthW", "IsWindowVisible",
-                                        "IsWindowEnabled", "GetWindowLongA", "GetWindowRect"};
+  // Cheapest first: an invisible window costs one query (none in a build,
+  // which has its style from the first pass).
+  const std::vector<std::string> all = {"IsWindowVisible", "IsWindowEnabled", "GetWindowLongA",
+                                        "GetWindowRect", "GetWindowTextLengthW"};
   const Case cases[] = {
-      {"empty title", [](sim::Window& w) { w.Title(""); }, {all.begin(), all.begin() + 1}},
-      {"hidden", [](sim::Window& w) { w.Hidden(); }, {all.begin(), all.begin() + 2}},
-      {"disabled", [](sim::Window& w) { w.Disabled(); }, {all.begin(), all.begin() + 3}},
-      {"tool window", [](sim::Window& w) { w.Tool(); }, {all.begin(), all.begin() + 4}},
-      {"no height", [](sim::Window& w) { w.Rect(100, 100, 500, 100); }, all},
-      {"no width", [](sim::Window& w) { w.Rect(100, 100, 100, 400); }, all},
-      {"upside down", [](sim::Window& w) { w.Rect(100, 400, 500, 100); }, all},
-      {"mirrored", [](sim::Window& w) { w.Rect(500, 100, 100, 400); }, all},
+      {"hidden", [](sim::Window& w) { w.Hidden(); }, {all.begin(), all.begin() + 1}},
+      {"disabled", [](sim::Window& w) { w.Disabled(); }, {all.begin(), all.begin() + 2}},
+      {"tool window", [](sim::Window& w) { w.Tool(); }, {all.begin(), all.begin() + 3}},
+      {"no height", [](sim::Window& w) { w.Rect(100, 100, 500, 100); }, {all.begin(), all.begin() + 4}},
+      {"no width", [](sim::Window& w) { w.Rect(100, 100, 100, 400); }, {all.begin(), all.begin() + 4}},
+      {"upside down", [](sim::Window& w) { w.Rect(100, 400, 500, 100); }, {all.begin(), all.begin() + 4}},
+      {"mirrored", [](sim::Window& w) { w.Rect(500, 100, 100, 400); }, {all.begin(), all.begin() + 4}},
+      {"empty title", [](sim::Window& w) { w.Title(""); }, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,7 +156,8 @@ TEST_F(TaskListTest, QualificationRules) {
 }
 
 // Windows that the window manager cloaks keep WS_VISIBLE but cannot be seen;
-// they are left out right after the visibility test. Without dwmapi, without
+// they are left out, the window manager asked last (a build knows
+// visibility and enabling from the first pass's style). Without dwmapi, without
 // its function, or when the query fails, the rules hold as they are.
 TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
   const struct {
@@ -155,21 +169,17 @@ TEST_F(TaskListTest, CloakedWindowsAreNotListed) {
     bool listed;
     std::vector<std::string> calls;  // the second pass's queries of the window, in order
   } cases[] = {
-      {"not cloaked", true, true, S_OK, 0, false, true,
-       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+      {"not cloaked", true, true, S_OK, 0, false, true, {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked by its program", true, true, S_OK, 1, false, false,
-       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked by the shell", true, true, S_OK, 2, false, false,
-       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
       {"cloaked with its owner", true, true, S_OK, 4, false, false,
-       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)"}},
-      {"hidden", true, true, S_OK, 2, true, false, {"IsWindowVisible(odd)"}},
-      {"no dwmapi", false, true, S_OK, 2, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
-      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true,
-       {"IsWindowVisible(odd)", "IsWindowEnabled(odd)"}},
-      {"query fails", true, true, E_NOTIMPL, 2, false, true,
-       {"IsWindowVisible(odd)", "DwmGetWindowAttribute(odd, 14, 4)", "IsWindowEnabled(odd)"}},
+       {"DwmGetWindowAttribute(odd, 14, 4)"}},
+      {"hidden", true, true, S_OK, 2, true, false, {}},
+      {"no dwmapi", false, true, S_OK, 2, false, true, {}},
+      {"no DwmGetWindowAttribute", true, false, S_OK, 2, false, true, {}},
+      {"query fails", true, true, E_NOTIMPL, 2, false, true, {"DwmGetWindowAttribute(odd, 14, 4)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +237,9 @@ TEST_F(TaskListTest, EntriesFollowEnumerationOrderWithTheirOwnProcessPath) {
     EXPECT_STREQ(TaskList[i].modulePath, paths[i]);
   }
   EXPECT_EQ(TaskList[4].window, (HWND)0);
+  // Each process is held open, once, until shut-down.
+  EXPECT_EQ(sim::OpenProcessHandles(), 2);
+  ForgetProcessPaths();
   EXPECT_EQ(sim::OpenProcessHandles(), 0);
 }
 
@@ -241,7 +254,7 @@ TEST_F(TaskListTest, ModalDialogOverDisabledOwnerShowsTheOwnersIcon) {
                     .Add();
   // The dialog sits above its owner in a real desktop; list it after the
   // owner here too: the owner's place does not matter, it is not listed.
-  ASSERT_EQ(BuildTaskList(), 1);
+  ASSERT_EQ(BuildAndAnswer(), 1);
   EXPECT_EQ(Listed(), (std::vector<HWND>{dialog}));
   EXPECT_EQ(TaskList[0].icon, ownerIcon);
   EXPECT_STREQ(TaskList[0].modulePath, "C:\\Apps\\Editor.exe");
@@ -276,7 +289,7 @@ TEST_F(TaskListTest, DialogsOwnedByToolWindowRecordItAsRootEachTime) {
     HWND first = sim::Window("#32770").Name("first").Title("Find").Owner(toolWindow).Add();
     HWND second = sim::Window("#32770").Name("second").Title("Replace").Owner(toolWindow).Add();
 
-    ASSERT_EQ(BuildTaskList(), 2);
+    ASSERT_EQ(BuildAndAnswer(), 2);
     EXPECT_EQ(Listed(), (std::vector<HWND>{first, second}));
     EXPECT_EQ(RootCount(toolWindow), 2);
     HICON expected = c.toolIcon ? paletteIcon : LoadIconA(0, IDI_WINLOGO);
@@ -329,7 +342,7 @@ TEST_F(TaskListTest, OwnedWindowBeforeItsRootIsListedAfterItIsNot) {
                    .Icons(ownIcon, ownIcon).Add();
   ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{before, root, after}));
 
-  ASSERT_EQ(BuildTaskList(), 2);
+  ASSERT_EQ(BuildAndAnswer(), 2);
   EXPECT_EQ(Listed(), (std::vector<HWND>{before, root}));
   EXPECT_EQ(TaskList[0].icon, rootIcon);  // asked of the root, not of the owned window
   EXPECT_EQ(TaskList[1].icon, rootIcon);
@@ -439,6 +452,7 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
     bool viewer = (psapi && !c.enumFails && !c.fileNameFails) || c.queryImage;
     EXPECT_STREQ(TaskList[0].modulePath, viewer && c.openable ? "C:\\Apps\\Viewer.exe" : "");
     EXPECT_STREQ(TaskList[1].modulePath, psapi || c.queryImage ? "C:\\Apps\\Good.exe" : "");
+    ForgetProcessPaths();
     EXPECT_EQ(sim::OpenProcessHandles(), 0);
     UnloadOptionalLibrary(LIBRARY_PSAPI);
     UnloadOptionalLibrary(LIBRARY_KERNEL32);
@@ -446,9 +460,10 @@ TEST_F(TaskListTest, ModulePathFailuresLeaveItEmpty) {
 }
 
 // Windows of one process share its path: the process is opened and asked
-// once per build, whatever the number of its windows and wherever they stand,
-// and every entry still carries its own process's path (empty for a process
-// that cannot be opened). A window that is not listed costs no lookup.
+// once, whatever the number of its windows and wherever they stand, and not
+// again at later builds; every entry still carries its own process's path
+// (empty for a process that cannot be opened, which each build tries again).
+// A window that is not listed costs no lookup.
 TEST_F(TaskListTest, ModulePathIsLookedUpOncePerProcess) {
   DWORD one = sim::AddProcess("C:\\Apps\\One.exe");
   DWORD two = sim::AddProcess("D:\\Tools\\two.exe");
@@ -492,10 +507,15 @@ TEST_F(TaskListTest, ModulePathIsLookedUpOncePerProcess) {
       if (args.size() == 3 && (opened.empty() || opened.back() != args[2]))
         opened.push_back(args[2]);
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(one), std::to_string(two),
-                                                std::to_string(closed)}));
-    EXPECT_EQ(sim::LogOf({"EnumProcessModules"}).size(), 2u);
-    EXPECT_EQ(sim::OpenProcessHandles(), 0);
+    if (build == 0) {
+      EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(one), std::to_string(two),
+                                                  std::to_string(closed)}));
+      EXPECT_EQ(sim::LogOf({"EnumProcessModules"}).size(), 2u);
+    } else {
+      EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(closed)}));
+      EXPECT_EQ(sim::LogOf({"EnumProcessModules"}).size(), 0u);
+    }
+    EXPECT_EQ(sim::OpenProcessHandles(), 2);
   }
 }
 
@@ -514,14 +534,14 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
   struct Case {
     int size;
     bool small, classSmall, big, classBig;
-    const char* expected;  // name of the icon, or "logo"
+    const char* expected;  // name of the icon once the answers are in, or "logo"
     const char* kinds;     // wParam of each WM_GETICON, in order
   };
   // ICON_SMALL, never ICON_SMALL2: the latter makes a small icon up from the
   // big one and would hide the class's small icon.
   const Case cases[] = {
-      {1, true, true, true, true, "small", "0"},
-      {1, false, true, true, true, "classSmall", "0"},
+      {1, true, true, true, true, "small", "0 1"},
+      {1, false, true, true, true, "classSmall", "0 1"},
       {1, false, false, true, true, "big", "0 1"},
       {1, false, false, false, true, "classBig", "0 1"},
       {1, false, false, true, false, "big", "0 1"},  // only a big icon
@@ -547,7 +567,15 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
         .Icons(c.small ? small : 0, c.big ? big : 0)
         .ClassIcons(c.classSmall ? classSmall : 0, c.classBig ? classBig : 0)
         .Add();
+    DWORD start = sim::Now();
     ASSERT_EQ(BuildTaskList(), 1);
+    EXPECT_EQ(sim::Now(), start);
+    // Before the answers: the class's icon by the same preference.
+    HICON first = c.size == 1 && c.classSmall ? classSmall
+                  : c.classBig                ? classBig
+                                              : LoadIconA(0, IDI_WINLOGO);
+    EXPECT_EQ(TaskList[0].icon, first);
+    sim::Pump();
     std::string expected = c.expected;
     HICON want = expected == "small"        ? small
                  : expected == "classSmall" ? classSmall
@@ -555,27 +583,34 @@ TEST_F(TaskListTest, IconPreferenceBySize) {
                  : expected == "classBig"   ? classBig
                                             : LoadIconA(0, IDI_WINLOGO);
     EXPECT_EQ(TaskList[0].icon, want);
-    // Every icon query is bounded and never blocks the host's thread.
-    EXPECT_TRUE(sim::LogOf({"SendMessageA"}).empty());
+    // No icon query waits.
+    EXPECT_TRUE(sim::LogOf({"SendMessageA", "SendMessageTimeoutA"}).empty());
     std::string kinds;
-    for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"})) {
+    for (const std::string& line : sim::LogOf({"SendMessageCallbackA"})) {
       std::vector<std::string> args = CallArgs(line);
       ASSERT_GE(args.size(), 6u) << line;
       EXPECT_EQ(args[1], std::to_string(WM_GETICON)) << line;
       kinds += (kinds.empty() ? "" : " ") + args[2];
       EXPECT_EQ(args[3], "0") << line;
-      EXPECT_EQ(args[4], std::to_string(SMTO_ABORTIFHUNG)) << line;
-      EXPECT_LE(std::stoi(args[5]), 100) << line;
-      EXPECT_GT(std::stoi(args[5]), 0) << line;
+      EXPECT_EQ(args[4], "callback") << line;
     }
     EXPECT_EQ(kinds, c.kinds);
   }
 }
 
-// A hung application with two dialogs: its root is asked once per build,
-// gets its class icon or the default one, and the build does not wait on it
-// for more than one timeout.
-TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOncePerBuild) {
+// A window of the building thread itself answers before the question
+// returns: its row has its own icon at once.
+TEST_F(TaskListTest, WindowOfTheBuildingThreadHasItsIconAtOnce) {
+  HICON own = sim::NewIcon("own");
+  sim::Window("Host").Name("host").Title("Host").Thread(sim::HostThread()).Icons(0, own).Add();
+  ASSERT_EQ(BuildTaskList(), 1);
+  EXPECT_EQ(TaskList[0].icon, own);
+}
+
+// A hung application with two dialogs: its root is asked once, without a
+// wait, and not again while that question is unanswered; its rows show the
+// class icon or the default one until it answers.
+TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOnceAndCostsNoWait) {
   for (int size = 1; size <= 2; size++) {
     for (int classIcon = 0; classIcon < 2; classIcon++) {
       SCOPED_TRACE(testing::Message() << "size " << size << " class icon " << classIcon);
@@ -593,40 +628,41 @@ TEST_F(TaskListTest, WindowThatNeverAnswersIsAskedOncePerBuild) {
       ASSERT_EQ(sim::ZOrder(), (std::vector<HWND>{first, second, hung, fine}));
 
       DWORD start = sim::Now();
-      ASSERT_EQ(BuildTaskList(), 4);
+      ASSERT_EQ(BuildAndAnswer(), 4);
+      EXPECT_EQ(sim::Now(), start);
       EXPECT_EQ(Listed(), (std::vector<HWND>{first, second, hung, fine}));
       HICON want = classIcon ? cls : LoadIconA(0, IDI_WINLOGO);
-      EXPECT_EQ(IconQueriesTo("hung"), 1);
-      EXPECT_LE(sim::Now() - start, 100u);
+      int kinds = size == 1 ? 2 : 1;
+      EXPECT_EQ(IconQueriesTo("hung"), kinds);
       for (int i = 0; i < CountTasks(); i++) {
         if (TaskList[i].window == fine) EXPECT_EQ(TaskList[i].icon, own);
         else EXPECT_EQ(TaskList[i].icon, want);
       }
-      // The next build forgets that the window was silent and asks it again, once.
-      BuildTaskList();
-      EXPECT_EQ(IconQueriesTo("hung"), 2);
+      BuildAndAnswer();
+      EXPECT_EQ(IconQueriesTo("hung"), kinds);
+      EXPECT_EQ(sim::Now(), start);
+      // Once it answers, every row that shows its icon has it.
+      sim::SetHung(hung, false);
+      sim::Pump();
+      for (int i = 0; i < CountTasks(); i++) EXPECT_EQ(TaskList[i].icon, own);
     }
   }
 }
 
-TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
-  // One application whose thread stopped answering, with three windows, and
-  // another that answers: the hung thread is asked once in the whole build.
+TEST_F(TaskListTest, HungThreadCostsNoWait) {
   DWORD stuck = sim::AddThread(sim::AddProcess("C:\\Apps\\stuck.exe"));
   HICON own = sim::NewIcon("own");
-  std::vector<HWND> hung;
   for (const char* name : {"one", "two", "three"}) {
     HWND w = sim::Window("Stuck").Name(name).Title(name).Thread(stuck).Icons(own, own).Add();
     sim::SetHung(w, true);
-    hung.push_back(w);
   }
   HWND fine = sim::Window("Main").Name("fine").Title("Fine").Icons(own, own).Add();
 
   DWORD start = sim::Now();
-  ASSERT_EQ(BuildTaskList(), 4);
-  EXPECT_EQ(IconQueriesTo("one") + IconQueriesTo("two") + IconQueriesTo("three"), 1);
-  EXPECT_LE(sim::Now() - start, 100u);
-  EXPECT_EQ(sim::UnboundedWaits(), 0);
+  ASSERT_EQ(BuildAndAnswer(), 4);
+  EXPECT_EQ(IconQueriesTo("one") + IconQueriesTo("two") + IconQueriesTo("three"), 3);
+  EXPECT_EQ(sim::Now(), start);
+  EXPECT_FALSE(IsSilentThread(stuck));
   for (int i = 0; i < 3; i++) EXPECT_EQ(TaskList[i].icon, LoadIconA(0, IDI_WINLOGO));
   EXPECT_EQ(TaskList[3].window, fine);
   EXPECT_EQ(TaskList[3].icon, own);
@@ -636,8 +672,8 @@ TEST_F(TaskListTest, HungThreadCostsOneTimeoutForAllItsWindows) {
 // that passes no WM_GETICON between processes) cost no wait: the thread is
 // still asked for its other windows, and the preview may still ask it. Wine
 // refuses without setting the last error, so an ERROR_TIMEOUT left from a
-// hung thread asked earlier in the same build must not be read as this
-// thread's.
+// hung thread asked earlier in the same build (for a title) must not be read
+// as this thread's.
 TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
   const struct {
     const char* name;
@@ -660,13 +696,14 @@ TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
       if (!c.asWine) sim::RefuseSends(w, 5);  // ERROR_ACCESS_DENIED
     }
     sim::RefuseIconQueriesBetweenProcesses(c.asWine);
-    LoadOptionalLibrary(LIBRARY_USER32);  // the hung window's title is read without asking it
-    ASSERT_EQ(BuildTaskList(), c.hungBefore ? 3 : 2);
+    // Without InternalGetWindowText the hung window's title is asked, within
+    // the bound, and that wait runs out: the hung window is not listed.
+    UnloadOptionalLibrary(LIBRARY_USER32);
+    ASSERT_EQ(BuildTaskList(), 2);
     EXPECT_EQ(IconQueriesTo("one"), 1);
     EXPECT_EQ(IconQueriesTo("two"), 1);
     EXPECT_FALSE(IsSilentThread(guarded));
     EXPECT_EQ(IsSilentThread(stuck) != 0, c.hungBefore);
-    UnloadOptionalLibrary(LIBRARY_USER32);
   }
 }
 

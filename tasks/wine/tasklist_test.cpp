@@ -203,12 +203,29 @@ static void StopHelper(Helper* helper) {
   DeleteFileA(helper->exe);
 }
 
-// The icon a row of this window should show, asked the way the window system
-// allows from here: its own icon, its class icon, the system default.
+// The icon a row of this window should show, asked the way the plug-in asks:
+// its own icon (SendMessageCallbackA, which Wine answers across processes
+// too, unlike SendMessageTimeoutA), else its class icon, else the default.
+static HICON expectedAnswer;
+static int expectedAnswered;
+
+static void CALLBACK ExpectedAnswer(HWND window, UINT message, ULONG_PTR data, LRESULT result) {
+  expectedAnswer = (HICON)result;
+  expectedAnswered = 1;
+}
+
 static HICON ExpectedIcon(HWND window) {
-  DWORD_PTR own = 0;
-  if (SendMessageTimeoutA(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 2000, &own) && own)
-    return (HICON)own;
+  expectedAnswer = 0;
+  expectedAnswered = 0;
+  if (SendMessageCallbackA(window, WM_GETICON, ICON_BIG, 0, ExpectedAnswer, 0)) {
+    DWORD start = GetTickCount();
+    while (!expectedAnswered && GetTickCount() - start < 2000) {
+      MSG msg;
+      while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(10);
+    }
+  }
+  if (expectedAnswer) return expectedAnswer;
   HICON cls = (HICON)(ULONG_PTR)GetClassLongA(window, GCL_HICON);
   return cls ? cls : LoadIconA(0, IDI_WINLOGO);
 }
@@ -258,6 +275,17 @@ static void CheckListed(int count) {
      "first of the helpers' entries is %d\n", first);
 }
 
+// The icon answers come when this thread retrieves its messages.
+static void AwaitIconAnswers(void) {
+  DWORD start = GetTickCount();
+  while (OutstandingIconQueries() > 0 && GetTickCount() - start < 3000) {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  }
+  trace("icon answers outstanding after the wait: %d\n", OutstandingIconQueries());
+}
+
 static void CheckIcons() {
   // Rows of owned windows show the owner root's icon, never their own.
   HICON asterisk = LoadIconA(0, IDI_ASTERISK);
@@ -270,9 +298,8 @@ static void CheckIcons() {
     ok(TaskList[plain].icon == LoadIconA(0, IDI_QUESTION), "local plain icon %p, class's %p\n",
        (void*)TaskList[plain].icon, (void*)LoadIconA(0, IDI_QUESTION));
 
-  // Across processes the answer depends on what the window system hands out
-  // (Wine sends no WM_GETICON to another process): the row must match what
-  // the owner itself gives from here.
+  // Across processes the answer depends on what the window system hands out:
+  // the row must match what the owner itself gives from here.
   for (int h = 0; h < 2; h++) {
     int index = IndexInList(helpers[h].windows[DIALOG]);
     if (index >= 0) {
@@ -384,6 +411,7 @@ START_TEST(tasklist) {
        CountTasks());
     ok(took < 5000, "building took %lu ms\n", took);
     CheckListed(count);
+    AwaitIconAnswers();
     CheckIcons();
     CheckGrouping(count);
     CheckStuckThread();
