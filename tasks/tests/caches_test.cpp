@@ -14,19 +14,13 @@
 #include "settings/settings.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
+#include "tasks/tests/desktop.h"
 #include "tasks/tests/tables.h"
 
 namespace {
 
 void FreshLibraries() {
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-  LoadOptionalLibrary(LIBRARY_PSAPI);
-  kernelModule = 0;
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  LoadOptionalLibrary(LIBRARY_KERNEL32);
+  FreshPsapi();
   dwmapiModule = 0;
   dwmGetWindowAttribute = 0;
   LoadOptionalLibrary(LIBRARY_DWMAPI);
@@ -37,12 +31,6 @@ void FreshDesktop() {
   ClearAllTables();
   Settings.Icon.Size = 2;
   FreshLibraries();
-}
-
-std::vector<HWND> Listed() {
-  std::vector<HWND> out;
-  for (int i = 0; i < CountTasks(); i++) out.push_back(TaskList[i].window);
-  return out;
 }
 
 class Caches : public ::testing::Test {

@@ -15,28 +15,10 @@
 #include "platform/sim/sim.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
+#include "tasks/tests/desktop.h"
 #include "tasks/tests/tables.h"
 
 namespace {
-
-// PSAPI and the KERNEL32 queries as start-up loads them, with nothing left
-// from an earlier desktop.
-void FreshPsapi() {
-  psapiModule = 0;
-  psapiEnumProcessModules = 0;
-  psapiGetModuleFileNameExA = 0;
-  LoadOptionalLibrary(LIBRARY_PSAPI);
-  kernelModule = 0;
-  kernelIsWow64Process = 0;
-  kernelQueryFullProcessImageNameA = 0;
-  LoadOptionalLibrary(LIBRARY_KERNEL32);
-}
-
-std::vector<HWND> Listed() {
-  std::vector<HWND> out;
-  for (int i = 0; i < CountTasks(); i++) out.push_back(TaskList[i].window);
-  return out;
-}
 
 int RootCount(HWND window) {
   int n = 0;
