@@ -109,4 +109,36 @@ inline std::string NameOf(HWND window) {
   return title;
 }
 
+inline RECT RectOf(HWND window) {
+  RECT r = {0, 0, 0, 0};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// Time passes and the messages it brings (the preview delay's timer among
+// them) are handled.
+inline void Wait(DWORD milliseconds) {
+  sim::Advance(milliseconds);
+  sim::Pump();
+}
+
+// The preview tests' desktop, started with desktop shaping it: A in front
+// with a small icon, B a wide window with a big icon, C a tall one without
+// icons, all seen by the plug-in.
+struct PreviewWindows {
+  HWND a, b, c;
+};
+
+inline PreviewWindows StartWithPreviewWindows(const std::function<void()>& desktop = {}) {
+  Start(desktop);
+  PreviewWindows w;
+  w.a = sim::Window("Alpha").Title("A").Name("A").Icons(nullptr, sim::NewIcon("iconA")).Add();
+  w.b = sim::Window("Beta").Title("B").Name("B").Rect(0, 0, 1000, 500)
+            .Icons(nullptr, sim::NewIcon("bigB")).Add();
+  w.c = sim::Window("Gamma").Title("C").Name("C").Rect(0, 0, 100, 600).Add();
+  sim::SetForeground(w.a);
+  Seen();
+  return w;
+}
+
 }  // namespace desk

@@ -71,22 +71,16 @@ Calls PreviewLog() {
   return out;
 }
 
-RECT RectOf(HWND window) {
-  RECT r = {0, 0, 0, 0};
-  GetWindowRect(window, &r);
-  return r;
-}
+using desk::RectOf;
+using desk::Wait;
 
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    desk::Start();
-    a = sim::Window("Alpha").Title("A").Name("A").Icons(nullptr, sim::NewIcon("iconA")).Add();
-    b = sim::Window("Beta").Title("B").Name("B").Rect(0, 0, 1000, 500)
-            .Icons(nullptr, sim::NewIcon("bigB")).Add();
-    c = sim::Window("Gamma").Title("C").Name("C").Rect(0, 0, 100, 600).Add();
-    sim::SetForeground(a);
-    desk::Seen();
+    desk::PreviewWindows w = desk::StartWithPreviewWindows();
+    a = w.a;
+    b = w.b;
+    c = w.c;
   }
   void TearDown() override {
     EXPECT_EQ(sim::LiveGdiObjects(), 0);
@@ -98,11 +92,6 @@ class Preview : public ::testing::Test {
   }
 
   // The preview delay runs out and the messages it brings are handled.
-  void Wait(DWORD milliseconds) {
-    sim::Advance(milliseconds);
-    sim::Pump();
-  }
-
   HWND a, b, c;
 };
 

@@ -25,22 +25,16 @@ const Calls kThumbnailCalls = {"DwmIsCompositionEnabled",      "DwmRegisterThumb
 // DWM_TNP_SOURCECLIENTAREAONLY
 const int kShownFlags = 29;
 
-RECT RectOf(HWND window) {
-  RECT r = {0, 0, 0, 0};
-  GetWindowRect(window, &r);
-  return r;
-}
+using desk::RectOf;
+using desk::Wait;
 
 class Thumbnail : public ::testing::Test {
  protected:
   void SetUp() override {
-    desk::Start([] { sim::SetDwmThumbnails(true); });
-    a = sim::Window("Alpha").Title("A").Name("A").Icons(nullptr, sim::NewIcon("iconA")).Add();
-    b = sim::Window("Beta").Title("B").Name("B").Rect(0, 0, 1000, 500)
-            .Icons(nullptr, sim::NewIcon("bigB")).Add();
-    c = sim::Window("Gamma").Title("C").Name("C").Rect(0, 0, 100, 600).Add();
-    sim::SetForeground(a);
-    desk::Seen();
+    desk::PreviewWindows w = desk::StartWithPreviewWindows([] { sim::SetDwmThumbnails(true); });
+    a = w.a;
+    b = w.b;
+    c = w.c;
   }
   void TearDown() override {
     desk::Stop();
@@ -50,11 +44,6 @@ class Thumbnail : public ::testing::Test {
     EXPECT_EQ(sim::LiveDCs(), 0);
     EXPECT_TRUE(sim::GdiFaults().empty());
     EXPECT_EQ(sim::UnboundedWaits(), 0);
-  }
-
-  void Wait(DWORD milliseconds) {
-    sim::Advance(milliseconds);
-    sim::Pump();
   }
 
   // Opens the list on B and lets the preview delay run out.
