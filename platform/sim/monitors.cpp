@@ -394,18 +394,7 @@ BOOL SystemParametersInfoForDpi(UINT action, UINT uiParam, PVOID pvParam, UINT w
   metrics->iCaptionWidth = metrics->iCaptionHeight = sim::ScaleForDpi(22, dpi);
   metrics->iSmCaptionWidth = metrics->iSmCaptionHeight = sim::ScaleForDpi(22, dpi);
   metrics->iMenuWidth = metrics->iMenuHeight = sim::ScaleForDpi(19, dpi);
-  LOGFONTW font{};
-  font.lfHeight = -sim::ScaleForDpi(12, dpi);
-  font.lfWeight = 400;
-  font.lfCharSet = 1;  // DEFAULT_CHARSET
-  const char face[] = "Segoe UI";
-  for (size_t i = 0; i < sizeof face; i++) font.lfFaceName[i] = static_cast<WCHAR>(face[i]);
-  metrics->lfCaptionFont = font;
-  metrics->lfSmCaptionFont = font;
-  metrics->lfMenuFont = font;
-  metrics->lfStatusFont = font;
-  metrics->lfMessageFont = font;
-  metrics->lfCaptionFont.lfWeight = 700;
+  sim::state::SetNonClientFonts(metrics, -sim::ScaleForDpi(12, dpi));
   if (cb == sizeof(NONCLIENTMETRICSW)) metrics->iPaddedBorderWidth = 4;
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -264,6 +265,25 @@ struct OnThread {
   ~OnThread() { W().currentThread = saved; }
   DWORD saved;
 };
+
+// The five fonts of a NONCLIENTMETRICSA or NONCLIENTMETRICSW: Segoe UI of
+// the given (negative) height, normal weight, the caption's bold.
+template <typename Metrics>
+void SetNonClientFonts(Metrics* metrics, LONG height) {
+  decltype(metrics->lfCaptionFont) font{};
+  font.lfHeight = height;
+  font.lfWeight = 400;
+  font.lfCharSet = 1;  // DEFAULT_CHARSET
+  const char face[] = "Segoe UI";
+  for (size_t i = 0; i < sizeof face; i++)
+    font.lfFaceName[i] = static_cast<std::remove_reference_t<decltype(font.lfFaceName[0])>>(face[i]);
+  metrics->lfCaptionFont = font;
+  metrics->lfSmCaptionFont = font;
+  metrics->lfMenuFont = font;
+  metrics->lfStatusFont = font;
+  metrics->lfMessageFont = font;
+  metrics->lfCaptionFont.lfWeight = 700;
+}
 
 }  // namespace state
 }  // namespace sim

@@ -108,13 +108,19 @@ DWORD HostProcess() { return W().hostProcess; }
 DWORD HostThread() { return W().hostThread; }
 HINSTANCE PluginModule() { return W().pluginModule; }
 
-DWORD AddProcess(const std::string& exePath, bool openable) {
-  DWORD id = state::NewId();
+// A running process of that id whose program is exePath, with a module
+// handle of its own named after the program's file.
+static void NewProcess(DWORD id, const std::string& exePath, bool openable) {
   state::Process& p = W().processes[id];
   p.exePath = exePath;
   p.openable = openable;
   p.exeModule = static_cast<HMODULE>(internal::NewHandle());
   internal::SetName(p.exeModule, BaseName(exePath));
+}
+
+DWORD AddProcess(const std::string& exePath, bool openable) {
+  DWORD id = state::NewId();
+  NewProcess(id, exePath, openable);
   return id;
 }
 
@@ -143,11 +149,7 @@ void EndProcess(DWORD processId) {
 
 DWORD ReuseProcessId(DWORD processId, const std::string& exePath, bool openable) {
   if (!processId || W().processes.count(processId) || W().threads.count(processId)) return 0;
-  state::Process& p = W().processes[processId];
-  p.exePath = exePath;
-  p.openable = openable;
-  p.exeModule = static_cast<HMODULE>(internal::NewHandle());
-  internal::SetName(p.exeModule, BaseName(exePath));
+  NewProcess(processId, exePath, openable);
   return processId;
 }
 
@@ -433,18 +435,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
       metrics->iCaptionWidth = metrics->iCaptionHeight = 22;
       metrics->iSmCaptionWidth = metrics->iSmCaptionHeight = 22;
       metrics->iMenuWidth = metrics->iMenuHeight = 19;
-      LOGFONTA font{};
       // 9 points at the DPI the caller sees the system at.
-      font.lfHeight = -sim::ScaleForDpi(12, sim::state::ContextDpi());
-      font.lfWeight = 400;
-      font.lfCharSet = 1;  // DEFAULT_CHARSET
-      std::strcpy(font.lfFaceName, "Segoe UI");
-      metrics->lfCaptionFont = font;
-      metrics->lfSmCaptionFont = font;
-      metrics->lfMenuFont = font;
-      metrics->lfStatusFont = font;
-      metrics->lfMessageFont = font;
-      metrics->lfCaptionFont.lfWeight = 700;
+      sim::state::SetNonClientFonts(metrics, -sim::ScaleForDpi(12, sim::state::ContextDpi()));
       if (cb == sizeof(NONCLIENTMETRICSA)) metrics->iPaddedBorderWidth = 4;
       return TRUE;
     }
