@@ -6,6 +6,7 @@
 // its frame). The other process is conformance_helper.exe on the real
 // window system, a described process natively.
 #include "platform/conformance/check.h"
+#include "platform/conformance/helper_program.h"
 
 namespace {
 
@@ -19,58 +20,17 @@ struct Helper {
 #endif
 };
 
-#ifdef _WIN32
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindHelper(HWND window, LPARAM param) {
-  Search* search = (Search*)param;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[64];
-  if (process == search->processId && GetClassNameA(window, name, sizeof name) &&
-      strcmp(name, "NuvConformanceHelper") == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-#endif
-
 // A helper window: a top-level one (parent 0) or a child of parent.
 bool StartHelper(HWND parent, Helper* helper) {
   memset(helper, 0, sizeof *helper);
 #ifdef _WIN32
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = 0;
-  char line[2 * MAX_PATH];
-  _snprintf(line, sizeof line, "\"%sconformance_helper.exe\" %lx 30000%s", path,
-            (unsigned long)(ULONG_PTR)parent, parent ? " child" : "");
-  line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-  CloseHandle(info.hThread);
-  helper->process = info.hProcess;
-  helper->processId = info.dwProcessId;
-  Search search = {info.dwProcessId, NULL};
-  for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < 10000; Sleep(20)) {
-    if (parent) {
-      EnumChildWindows(parent, FindHelper, (LPARAM)&search);
-      MSG msg;
-      while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    } else {
-      EnumWindows(FindHelper, (LPARAM)&search);
-    }
-  }
-  helper->window = search.found;
+  char arguments[64];
+  _snprintf(arguments, sizeof arguments, "%lx 30000%s", (unsigned long)(ULONG_PTR)parent,
+            parent ? " child" : "");
+  arguments[sizeof arguments - 1] = 0;
+  if (!ConformanceStartHelper(arguments, "NuvConformanceHelper", parent, &helper->process,
+                              &helper->processId, &helper->window))
+    return false;
 #else
   helper->processId = sim::AddProcess("C:\\Programs\\conformance_helper.exe");
   sim::Window w("NuvConformanceHelper");

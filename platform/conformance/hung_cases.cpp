@@ -6,6 +6,7 @@
 // thread of the simulated desktop natively, where HangFor stands for its
 // sleep.
 #include "platform/conformance/check.h"
+#include "platform/conformance/helper_program.h"
 
 namespace {
 
@@ -46,28 +47,7 @@ LRESULT CALLBACK BusyProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // A visible popup of a second thread of this process, and that thread.
-struct BusyWindow {
-  HWND window;
-#ifdef _WIN32
-  HANDLE thread;
-  DWORD threadId;
-  HANDLE ready;
-#endif
-};
-
-#ifdef _WIN32
-DWORD WINAPI BusyWindowMain(LPVOID param) {
-  BusyWindow* b = (BusyWindow*)param;
-  b->window = CreateWindowExA(WS_EX_TOOLWINDOW, kBusyClass, "busy", WS_POPUP | WS_VISIBLE, 30, 30,
-                              100, 60, NULL, NULL, ConformanceInstance(), NULL);
-  MSG msg;
-  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-  SetEvent(b->ready);
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-  if (b->window) DestroyWindow(b->window);
-  return 0;
-}
-#endif
+typedef ConformanceThreadWindow BusyWindow;
 
 bool StartBusyWindow(BusyWindow* b) {
   memset(b, 0, sizeof *b);
@@ -79,9 +59,9 @@ bool StartBusyWindow(BusyWindow* b) {
   wc.lpszClassName = kBusyClass;
   RegisterClassA(&wc);
   busyHangStarted = CreateEventA(NULL, FALSE, FALSE, NULL);
-  b->ready = CreateEventA(NULL, TRUE, FALSE, NULL);
-  b->thread = CreateThread(NULL, 0, BusyWindowMain, b, 0, &b->threadId);
-  if (!b->thread || WaitForSingleObject(b->ready, 10000) != WAIT_OBJECT_0) return false;
+  if (!ConformanceStartThreadWindow(b, WS_EX_TOOLWINDOW, kBusyClass, "busy", WS_POPUP | WS_VISIBLE,
+                                    30, 30))
+    return false;
 #else
   b->window = sim::Window(kBusyClass).Title("busy").Style(WS_POPUP | WS_VISIBLE)
                   .Tool().Thread(sim::AddThread(sim::HostProcess())).Proc(BusyProc).Add();
@@ -107,12 +87,7 @@ void WaitUntilBusyAnswers(BusyWindow* b) {
 
 void StopBusyWindow(BusyWindow* b) {
 #ifdef _WIN32
-  if (b->thread) {
-    PostThreadMessageA(b->threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(b->thread, 10000);
-    CloseHandle(b->thread);
-  }
-  if (b->ready) CloseHandle(b->ready);
+  ConformanceStopThreadWindow(b);
   if (busyHangStarted) CloseHandle(busyHangStarted);
   busyHangStarted = NULL;
   UnregisterClassA(kBusyClass, ConformanceInstance());
@@ -249,53 +224,19 @@ void TimedOutSendRunsToItsEnd() {
 
 // ---- A send refused between processes --------------------------------------
 
-#ifdef _WIN32
-struct BusyHelperSearch {
-  DWORD processId;
-  HWND window;
-};
-
-BOOL CALLBACK FindBusyHelper(HWND window, LPARAM param) {
-  BusyHelperSearch* search = (BusyHelperSearch*)param;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[64];
-  if (process == search->processId && GetClassNameA(window, name, sizeof name) &&
-      strcmp(name, kBusyHelperClass) == 0) {
-    search->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-#endif
-
 // WM_GETICON to a window of another process: Windows passes it on and the
 // window answers. Wine refuses it at once: 0, and the last error stays as it
 // was, here an ERROR_TIMEOUT left from an earlier send. The simulated desktop
 // does the same when asked to.
 void IconQueryBetweenProcesses(bool asWine) {
 #ifdef _WIN32
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = 0;
-  char line[2 * MAX_PATH];
-  _snprintf(line, sizeof line, "\"%sconformance_helper.exe\" 0 30000", path);
-  line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
-    CHECK(false, "cannot start %s", line);
+  HANDLE process;
+  DWORD processId;
+  HWND window;
+  if (!ConformanceStartHelper("0 30000", kBusyHelperClass, NULL, &process, &processId, &window)) {
+    CHECK(false, "cannot start conformance_helper.exe");
     return;
   }
-  CloseHandle(info.hThread);
-  BusyHelperSearch search = {info.dwProcessId, NULL};
-  for (DWORD start = GetTickCount(); !search.window && GetTickCount() - start < 10000; Sleep(20))
-    EnumWindows(FindBusyHelper, (LPARAM)&search);
-  HWND window = search.window;
 #else
   sim::RefuseIconQueriesBetweenProcesses(asWine);
   HWND window = sim::Window(kBusyHelperClass).Title("Helper title").Style(WS_POPUP)
@@ -322,7 +263,7 @@ void IconQueryBetweenProcesses(bool asWine) {
           "WM_NULL between processes failed");
   }
 #ifdef _WIN32
-  ConformanceStopProgram(window, info.hProcess, 10000);
+  ConformanceStopProgram(window, process, 10000);
 #else
   if (window) sim::Destroy(window);
   sim::RefuseIconQueriesBetweenProcesses(false);

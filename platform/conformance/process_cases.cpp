@@ -6,6 +6,7 @@
 // test programs) on the real window system, a described process of the
 // simulated desktop natively.
 #include "platform/conformance/check.h"
+#include "platform/conformance/helper_program.h"
 
 namespace {
 
@@ -232,36 +233,13 @@ LRESULT CALLBACK MarkerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 // A window of a second thread of this process, and that thread.
-struct ThreadWindow {
-  HWND window;
-#ifdef _WIN32
-  HANDLE thread;
-  DWORD threadId;
-  HANDLE ready;
-#endif
-};
-
-#ifdef _WIN32
-DWORD WINAPI ThreadWindowMain(LPVOID param) {
-  ThreadWindow* t = (ThreadWindow*)param;
-  t->window = CreateWindowExA(0, kMarkerClass, "Thread title", WS_POPUP, 10, 10, 100, 60, NULL,
-                              NULL, ConformanceInstance(), NULL);
-  MSG msg;
-  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-  SetEvent(t->ready);
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-  if (t->window) DestroyWindow(t->window);
-  return 0;
-}
-#endif
+typedef ConformanceThreadWindow ThreadWindow;
 
 bool StartThreadWindow(ThreadWindow* t) {
-  memset(t, 0, sizeof *t);
 #ifdef _WIN32
-  t->ready = CreateEventA(NULL, TRUE, FALSE, NULL);
-  t->thread = CreateThread(NULL, 0, ThreadWindowMain, t, 0, &t->threadId);
-  if (!t->thread || WaitForSingleObject(t->ready, 10000) != WAIT_OBJECT_0) return false;
+  return ConformanceStartThreadWindow(t, 0, kMarkerClass, "Thread title", WS_POPUP, 10, 10);
 #else
+  memset(t, 0, sizeof *t);
   t->window = sim::Window(kMarkerClass).Title("Thread title").Style(WS_POPUP)
                   .Thread(sim::AddThread(sim::HostProcess())).Proc(MarkerProc).Add();
 #endif
@@ -270,12 +248,7 @@ bool StartThreadWindow(ThreadWindow* t) {
 
 void StopThreadWindow(ThreadWindow* t) {
 #ifdef _WIN32
-  if (t->thread) {
-    PostThreadMessageA(t->threadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(t->thread, 10000);
-    CloseHandle(t->thread);
-  }
-  if (t->ready) CloseHandle(t->ready);
+  ConformanceStopThreadWindow(t);
 #else
   if (t->window) sim::Destroy(t->window);
 #endif
@@ -291,43 +264,15 @@ struct OtherProcessWindow {
 #endif
 };
 
-#ifdef _WIN32
-BOOL CALLBACK FindHelperWindow(HWND window, LPARAM param) {
-  OtherProcessWindow* other = (OtherProcessWindow*)param;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[64];
-  if (process == other->processId && GetClassNameA(window, name, sizeof name) &&
-      strcmp(name, "NuvConformanceHelper") == 0) {
-    other->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-#endif
-
 bool StartOtherProcessWindow(HWND owner, OtherProcessWindow* other) {
   memset(other, 0, sizeof *other);
 #ifdef _WIN32
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = 0;
-  char line[2 * MAX_PATH];
-  _snprintf(line, sizeof line, "\"%sconformance_helper.exe\" %lx 30000", path,
-            (unsigned long)(ULONG_PTR)owner);
-  line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-  CloseHandle(info.hThread);
-  other->process = info.hProcess;
-  other->processId = info.dwProcessId;
-  for (DWORD start = GetTickCount(); !other->window && GetTickCount() - start < 10000; Sleep(20))
-    EnumWindows(FindHelperWindow, (LPARAM)other);
+  char arguments[64];
+  _snprintf(arguments, sizeof arguments, "%lx 30000", (unsigned long)(ULONG_PTR)owner);
+  arguments[sizeof arguments - 1] = 0;
+  if (!ConformanceStartHelper(arguments, "NuvConformanceHelper", NULL, &other->process,
+                              &other->processId, &other->window))
+    return false;
 #else
   other->processId = sim::AddProcess("C:\\Programs\\conformance_helper.exe");
   other->window = sim::Window("NuvConformanceHelper").Title("Helper title").Style(WS_POPUP)

@@ -10,6 +10,7 @@
 // gives 'a'); the title avoids them, and the simulated desktop does not
 // model them.
 #include "platform/conformance/check.h"
+#include "platform/conformance/helper_program.h"
 #include "platform/conformance/wide_title.h"
 
 namespace {
@@ -80,42 +81,12 @@ struct WideHelper {
 #endif
 };
 
-#ifdef _WIN32
-BOOL CALLBACK FindWideHelper(HWND window, LPARAM param) {
-  WideHelper* helper = (WideHelper*)param;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[64];
-  if (process == helper->processId && GetClassNameA(window, name, sizeof name) &&
-      strcmp(name, WIDE_TITLE_CLASS) == 0) {
-    helper->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-#endif
-
 bool StartWideHelper(WideHelper* helper) {
   memset(helper, 0, sizeof *helper);
 #ifdef _WIN32
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = 0;
-  char line[2 * MAX_PATH];
-  _snprintf(line, sizeof line, "\"%sconformance_helper.exe\" 0 30000 wide", path);
-  line[sizeof line - 1] = 0;
-  STARTUPINFOA startup;
-  memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info;
-  if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-  CloseHandle(info.hThread);
-  helper->process = info.hProcess;
-  helper->processId = info.dwProcessId;
-  for (DWORD start = GetTickCount(); !helper->window && GetTickCount() - start < 10000; Sleep(20))
-    EnumWindows(FindWideHelper, (LPARAM)helper);
+  if (!ConformanceStartHelper("0 30000 wide", WIDE_TITLE_CLASS, NULL, &helper->process,
+                              &helper->processId, &helper->window))
+    return false;
 #else
   std::u16string title(kWideTitle, kWideTitle + WIDE_TITLE_UNITS);
   helper->window = sim::Window(WIDE_TITLE_CLASS).Title(title).Style(WS_POPUP).Add();
