@@ -1,5 +1,6 @@
-// The plug-in image loaded into a Wine test program, helper processes that
-// own a window each, as the tests start and stop them, and waits on the
+// The plug-in image loaded into a Wine test program (and a private copy of
+// it to load), helper processes that own a window each, as the tests start
+// and stop them and as they serve their windows, and waits on the
 // foreground and on a window's visibility. Every wait is bounded; between
 // looks it passes the time with wtest_pause.
 #pragma once
@@ -34,6 +35,42 @@ static inline int LoadPlugin(const char* path, HMODULE* module, PluginInitProc* 
   *unload = (PluginUnloadProc)(void*)GetProcAddress(*module, "TTBEvent_Unload");
   ok(*init && *unload, "the lifecycle exports of %s are missing\n", path);
   return *init && *unload ? 1 : 0;
+}
+
+// Copies the shipped nuv.dll into folder (beside this program, made when
+// missing) so that it has a nuv.ini of its own there, none yet: dllPath and
+// iniPath (MAX_PATH each) get the copy's and the ini's paths. 1 when copied.
+static inline int PreparePrivateDll(const char* folder, char* dllPath, char* iniPath) {
+  char shipped[MAX_PATH];
+  if (!wtest_find_file("nuv.dll", shipped, MAX_PATH)) return 0;
+  char dir[MAX_PATH];
+  lstrcpynA(dir, wtest_self_path(), MAX_PATH);
+  char* slash = strrchr(dir, '\\');
+  if (slash) slash[1] = 0;
+  lstrcatA(dir, folder);
+  CreateDirectoryA(dir, NULL);
+  _snprintf(dllPath, MAX_PATH, "%s\\nuv.dll", dir);
+  _snprintf(iniPath, MAX_PATH, "%s\\nuv.ini", dir);
+  if (!CopyFileA(shipped, dllPath, FALSE)) return 0;
+  DeleteFileA(iniPath);
+  return 1;
+}
+
+// In a helper process whose windows are made: prints "ready" for the test
+// and answers the windows' messages until the quit event is set, at most
+// lifetimeMs.
+static inline void ServeUntilQuit(HANDLE quit, DWORD lifetimeMs) {
+  printf("ready\n");
+  fflush(stdout);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < lifetimeMs) {
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (MsgWaitForMultipleObjects(1, &quit, FALSE, 200, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+  }
 }
 
 // A helper process and its window (NULL until it has appeared).

@@ -31,7 +31,7 @@
 // and its title reads; and the cost of one window-system query.
 //
 //   open_bench.exe [runs]
-#include "platform/wine/wtest.h"
+#include "platform/wine/helpers.h"
 
 #include "host/host.h"
 #include "settings/settings.h"
@@ -95,17 +95,7 @@ static int RunHelper(int count, int index, const char* quitName) {
                          NULL, wc.hInstance, NULL))
       return 6;
   }
-  printf("ready\n");
-  fflush(stdout);
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < 600000) {
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (MsgWaitForMultipleObjects(1, &quit, FALSE, 200, QS_ALLINPUT) == WAIT_OBJECT_0) break;
-  }
+  ServeUntilQuit(quit, 600000);
   return 0;
 }
 

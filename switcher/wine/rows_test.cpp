@@ -6,7 +6,7 @@
 //   - a list taller than the screen (40 windows, Icon.Size 4: 68-pixel rows
 //     on 1280x1024) lies inside the screen, and the highlighted row is on
 //     screen after every step to the last row and back.
-#include "platform/wine/wtest.h"
+#include "platform/wine/helpers.h"
 
 #include "host/host.h"
 #include "settings/settings.h"
@@ -46,17 +46,7 @@ static int RunHelper(const char* quitName, int count, const char* title) {
     if (!window) return 5;
     ShowWindow(window, SW_SHOWNOACTIVATE);
   }
-  printf("ready\n");
-  fflush(stdout);
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < 120000) {
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (MsgWaitForMultipleObjects(1, &quit, FALSE, 200, QS_ALLINPUT) == WAIT_OBJECT_0) break;
-  }
+  ServeUntilQuit(quit, 120000);
   return 0;
 }
 

@@ -242,19 +242,7 @@ static void WriteSettings(int previewEnable) {
 
 // A private copy of nuv.dll, with its own nuv.ini beside it.
 static int PrepareDll(void) {
-  char shipped[MAX_PATH];
-  if (!wtest_find_file("nuv.dll", shipped, MAX_PATH)) return 0;
-  char dir[MAX_PATH];
-  lstrcpynA(dir, wtest_self_path(), MAX_PATH);
-  char* slash = strrchr(dir, '\\');
-  if (slash) slash[1] = 0;
-  lstrcatA(dir, "switcher_test_dll");
-  CreateDirectoryA(dir, NULL);
-  _snprintf(dllPath, sizeof dllPath, "%s\\nuv.dll", dir);
-  _snprintf(iniPath, sizeof iniPath, "%s\\nuv.ini", dir);
-  if (!CopyFileA(shipped, dllPath, FALSE)) return 0;
-  DeleteFileA(iniPath);
-  return 1;
+  return PreparePrivateDll("switcher_test_dll", dllPath, iniPath);
 }
 
 // ---- Checks ---------------------------------------------------------------------

@@ -41,19 +41,8 @@ static void PumpPause(DWORD ms) {
 static const char kDllName[] = "titles_test_dll\\nuv.dll";
 
 static int PrepareDll(void) {
-  char shipped[MAX_PATH];
-  if (!wtest_find_file("nuv.dll", shipped, MAX_PATH)) return 0;
-  char dir[MAX_PATH];
-  lstrcpynA(dir, wtest_self_path(), MAX_PATH);
-  char* slash = strrchr(dir, '\\');
-  if (slash) slash[1] = 0;
-  lstrcatA(dir, "titles_test_dll");
-  CreateDirectoryA(dir, NULL);
   char dll[MAX_PATH], ini[MAX_PATH];
-  _snprintf(dll, sizeof dll, "%s\\nuv.dll", dir);
-  _snprintf(ini, sizeof ini, "%s\\nuv.ini", dir);
-  if (!CopyFileA(shipped, dll, FALSE)) return 0;
-  DeleteFileA(ini);
+  if (!PreparePrivateDll("titles_test_dll", dll, ini)) return 0;
   WritePrivateProfileStringA("Icon", "Size", "2", ini);
   WritePrivateProfileStringA("Window", "Width", "400", ini);
   WritePrivateProfileStringA("Mouse", "Enable", "0", ini);
