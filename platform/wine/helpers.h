@@ -118,6 +118,25 @@ static inline void StopHelperProcess(HelperProcess* helper, DWORD closeMs) {
   memset(helper, 0, sizeof *helper);
 }
 
+// Waits for the event (or, without one, the time alone) at most timeoutMs
+// while this thread keeps answering its windows' messages; 1 when the event
+// is set (or without one, always).
+static inline int PumpWait(HANDLE event, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= timeoutMs) return event ? WaitForSingleObject(event, 0) == WAIT_OBJECT_0 : 1;
+    DWORD got = MsgWaitForMultipleObjects(event ? 1 : 0, event ? &event : NULL, FALSE,
+                                          timeoutMs - elapsed, QS_ALLINPUT);
+    if (event && got == WAIT_OBJECT_0) return 1;
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
 // Polls until the foreground window is the given one, at most timeoutMs.
 static inline int WaitForeground(HWND window, DWORD timeoutMs) {
   for (DWORD start = GetTickCount();; wtest_pause(20)) {

@@ -68,22 +68,6 @@ static DWORD WINAPI HostThread(LPVOID) {
   return 0;
 }
 
-static int PumpWait(HANDLE event, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return event ? WaitForSingleObject(event, 0) == WAIT_OBJECT_0 : 1;
-    DWORD got = MsgWaitForMultipleObjects(event ? 1 : 0, event ? &event : NULL, FALSE,
-                                          timeoutMs - elapsed, QS_ALLINPUT);
-    if (event && got == WAIT_OBJECT_0) return 1;
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-}
-
 static void PumpPause(DWORD ms) { PumpWait(NULL, ms); }
 
 static int AskHost(UINT request) {

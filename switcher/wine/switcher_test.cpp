@@ -57,25 +57,8 @@ static DWORD WINAPI HostThread(LPVOID) {
   return 0;
 }
 
-// Waits for the event (or, without one, the time alone) while this thread
-// keeps answering: the switcher reads titles of and captures this process's
-// own window, which lives on this thread.
-static int PumpWait(HANDLE event, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return event ? WaitForSingleObject(event, 0) == WAIT_OBJECT_0 : 1;
-    DWORD got = MsgWaitForMultipleObjects(event ? 1 : 0, event ? &event : NULL, FALSE,
-                                          timeoutMs - elapsed, QS_ALLINPUT);
-    if (event && got == WAIT_OBJECT_0) return 1;
-    MSG msg;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-}
-
+// The switcher reads titles of and captures this process's own window,
+// which lives on this thread: the test waits with PumpWait.
 // The waits of platform/wine/helpers.h, answering as PumpWait does.
 static void PumpPause(DWORD ms) { PumpWait(NULL, ms); }
 
