@@ -6,15 +6,12 @@
 // Window.Monitor chooses and the windows Window.ThisMonitorOnly keeps. The
 // Wine tier runs it at 96 DPI, in a prefix at 144 DPI, and on a display of
 // two monitors; the monitor part skips on one.
-#include "platform/wine/helpers.h"
+#include "platform/wine/plugin_host.h"
 #include "host/host.h"
 #include "settings/settings.h"
 #include "switcher/switcher.h"
 #include "switcher/wine/switcher_helper.h"
 
-#define HOST_UNLOAD (WM_APP + 7)
-#define HOST_INIT (WM_APP + 8)
-#define HOST_SYNC (WM_APP + 9)
 
 #define LIST_WIDTH 400
 
@@ -31,50 +28,16 @@ static AwarenessProc awarenessOf;
 static char dllPath[MAX_PATH];
 static char iniPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static PluginInitProc initPlugin;
-static PluginUnloadProc unloadPlugin;
-static HANDLE hostDone;
-static BOOL initResult;
-static DWORD hostThreadId;
+static PluginHost pluginHost;
 static int hostAwareness = -2;  // the host thread's, after each start
 
-static DWORD WINAPI HostThread(LPVOID) {
-  MSG msg;
-  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-  // As a host without a manifest on Windows: DPI-unaware.
-  setContext(DPI_AWARENESS_CONTEXT_UNAWARE);
-  initResult = initPlugin(dllPath, 1);
-  hostAwareness = awarenessOf(getContext());
-  SetEvent(hostDone);
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-    if (!msg.hwnd && msg.message == HOST_UNLOAD) {
-      unloadPlugin();
-      SetEvent(hostDone);
-      continue;
-    }
-    if (!msg.hwnd && msg.message == HOST_INIT) {
-      initResult = initPlugin(dllPath, 1);
-      hostAwareness = awarenessOf(getContext());
-      SetEvent(hostDone);
-      continue;
-    }
-    if (!msg.hwnd && msg.message == HOST_SYNC) {
-      SetEvent(hostDone);
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return 0;
-}
+// As a host without a manifest on Windows: DPI-unaware.
+static void HostUnaware(void) { setContext(DPI_AWARENESS_CONTEXT_UNAWARE); }
+static void NoteHostAwareness(void) { hostAwareness = awarenessOf(getContext()); }
 
 static void PumpPause(DWORD ms) { PumpWait(NULL, ms); }
 
-static int AskHost(UINT request) {
-  ResetEvent(hostDone);
-  PostThreadMessageA(hostThreadId, request, 0, 0);
-  return PumpWait(hostDone, 10000);
-}
+static int AskHost(UINT request) { return AskPluginHost(&pluginHost, request); }
 
 static HWND ListWindow(void) { return FindWindowA("Nuv", "Nuv"); }
 
@@ -100,7 +63,7 @@ static void WriteSettings(int monitor, int thisMonitorOnly) {
 static int Restart(int monitor, int thisMonitorOnly) {
   if (!AskHost(HOST_UNLOAD)) return 0;
   WriteSettings(monitor, thisMonitorOnly);
-  return AskHost(HOST_INIT) && initResult == 1;
+  return AskHost(HOST_INIT) && pluginHost.initResult == 1;
 }
 
 static int PrepareDll(void) {
@@ -305,7 +268,7 @@ START_TEST(screens) {
   }
   WriteSettings(0, 0);
   HMODULE nuv;
-  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
+  if (!LoadPlugin(dllPath, &nuv, &pluginHost.init, &pluginHost.unload)) return;
 
   Monitors monitors;
   memset(&monitors, 0, sizeof monitors);
@@ -334,9 +297,12 @@ START_TEST(screens) {
   }
   ok(started, "the helper windows did not appear\n");
 
-  hostDone = CreateEventA(NULL, TRUE, FALSE, NULL);
-  HANDLE host = CreateThread(NULL, 0, HostThread, NULL, 0, &hostThreadId);
-  ok(PumpWait(hostDone, 10000) && initResult == 1, "TTBEvent_Init failed\n");
+  pluginHost.dllPath = dllPath;
+  pluginHost.beforeFirstInit = HostUnaware;
+  pluginHost.afterInit = NoteHostAwareness;
+  pluginHost.done = CreateEventA(NULL, TRUE, FALSE, NULL);
+  HANDLE host = CreateThread(NULL, 0, PluginHostThread, &pluginHost, 0, &pluginHost.threadId);
+  ok(PumpWait(pluginHost.done, 10000) && pluginHost.initResult == 1, "TTBEvent_Init failed\n");
 
   if (started && ListWindow()) {
     CheckGeometry(&one);
@@ -352,10 +318,10 @@ START_TEST(screens) {
   StopHelperProcess(&two, 8000);
   StopHelperProcess(&three, 8000);
   StopHelperProcess(&four, 8000);
-  PostThreadMessageA(hostThreadId, WM_QUIT, 0, 0);
+  PostThreadMessageA(pluginHost.threadId, WM_QUIT, 0, 0);
   ok(WaitForSingleObject(host, 5000) == WAIT_OBJECT_0, "the host thread did not end\n");
   CloseHandle(host);
-  CloseHandle(hostDone);
+  CloseHandle(pluginHost.done);
   FreeLibrary(nuv);
   DeleteFileA(iniPath);
 }

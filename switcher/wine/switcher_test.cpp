@@ -3,15 +3,12 @@
 // sizes, and the test posts the switcher messages as the hooks would (Wine
 // never sets LLKHF_ALTDOWN, so real key events cannot drive it). Also, white
 // box, the preview's scale rule as the i686 code computes it.
-#include "platform/wine/helpers.h"
+#include "platform/wine/plugin_host.h"
 #include "settings/settings.h"
 #include "switcher/switcher.h"
 #include "switcher/wine/switcher_helper.h"
 
 // Thread messages to the host thread.
-#define HOST_UNLOAD (WM_APP + 7)
-#define HOST_INIT (WM_APP + 8)
-#define HOST_SYNC (WM_APP + 9)
 
 // The settings this test writes: 36-pixel rows, a list 400 wide.
 #define LIST_WIDTH 400
@@ -20,53 +17,17 @@
 static char dllPath[MAX_PATH];
 static char iniPath[MAX_PATH];
 static char helperPath[MAX_PATH];
-static PluginInitProc initPlugin;
-static PluginUnloadProc unloadPlugin;
-static HANDLE hostDone;
-static BOOL initResult;
-static DWORD hostThreadId;
+static PluginHost pluginHost;
 
 // ---- The host --------------------------------------------------------------
 
-// Stands in for the host: starts the plug-in on a thread that pumps messages
-// and stops or restarts it there when asked. Each request is acknowledged
-// through hostDone after everything posted before it was handled.
-static DWORD WINAPI HostThread(LPVOID) {
-  MSG msg;
-  PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-  initResult = initPlugin(dllPath, 1);
-  SetEvent(hostDone);
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-    if (!msg.hwnd && msg.message == HOST_UNLOAD) {
-      unloadPlugin();
-      SetEvent(hostDone);
-      continue;
-    }
-    if (!msg.hwnd && msg.message == HOST_INIT) {
-      initResult = initPlugin(dllPath, 1);
-      SetEvent(hostDone);
-      continue;
-    }
-    if (!msg.hwnd && msg.message == HOST_SYNC) {
-      SetEvent(hostDone);
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return 0;
-}
-
-// The switcher reads titles of and captures this process's own window,
-// which lives on this thread: the test waits with PumpWait.
-// The waits of platform/wine/helpers.h, answering as PumpWait does.
+// The host thread (platform/wine/plugin_host.h) starts, stops and restarts
+// the plug-in. The switcher reads titles of and captures this process's own
+// window, which lives on this thread: the test waits with PumpWait, and so
+// do the waits of platform/wine/helpers.h.
 static void PumpPause(DWORD ms) { PumpWait(NULL, ms); }
 
-static int AskHost(UINT request) {
-  ResetEvent(hostDone);
-  PostThreadMessageA(hostThreadId, request, 0, 0);
-  return PumpWait(hostDone, 10000);
-}
+static int AskHost(UINT request) { return AskPluginHost(&pluginHost, request); }
 
 static HWND SwitcherWindowOfHost(void) { return FindWindowA("Nuv", "Nuv"); }
 static HWND PreviewWindowOfHost(void) { return FindWindowA("NuvPV", "NuvPV"); }
@@ -268,7 +229,7 @@ START_TEST(switcher) {
   }
   WriteSettings(1);
   HMODULE nuv;
-  if (!LoadPlugin(dllPath, &nuv, &initPlugin, &unloadPlugin)) return;
+  if (!LoadPlugin(dllPath, &nuv, &pluginHost.init, &pluginHost.unload)) return;
 
   HWND own = MakeOwnWindow();
   HelperProcess one, two, three;
@@ -283,10 +244,11 @@ START_TEST(switcher) {
     return;
   }
 
-  hostDone = CreateEventA(NULL, TRUE, FALSE, NULL);
-  HANDLE host = CreateThread(NULL, 0, HostThread, NULL, 0, &hostThreadId);
-  ok(PumpWait(hostDone, 10000), "TTBEvent_Init did not return\n");
-  ok(initResult == 1, "TTBEvent_Init returned %d\n", initResult);
+  pluginHost.dllPath = dllPath;
+  pluginHost.done = CreateEventA(NULL, TRUE, FALSE, NULL);
+  HANDLE host = CreateThread(NULL, 0, PluginHostThread, &pluginHost, 0, &pluginHost.threadId);
+  ok(PumpWait(pluginHost.done, 10000), "TTBEvent_Init did not return\n");
+  ok(pluginHost.initResult == 1, "TTBEvent_Init returned %d\n", pluginHost.initResult);
   HWND list = SwitcherWindowOfHost();
   HWND preview = PreviewWindowOfHost();
   ok(list && preview, "the switcher's windows do not exist\n");
@@ -447,7 +409,8 @@ START_TEST(switcher) {
   ok(AskHost(HOST_UNLOAD), "TTBEvent_Unload did not return\n");
   ok(SwitcherWindowOfHost() == NULL, "the list window outlived TTBEvent_Unload\n");
   WriteSettings(0);
-  ok(AskHost(HOST_INIT) && initResult == 1, "TTBEvent_Init again returned %d\n", initResult);
+  ok(AskHost(HOST_INIT) && pluginHost.initResult == 1, "TTBEvent_Init again returned %d\n",
+     pluginHost.initResult);
   list = SwitcherWindowOfHost();
   preview = PreviewWindowOfHost();
   ok(list != NULL, "no list window after the second start\n");
@@ -465,8 +428,8 @@ START_TEST(switcher) {
   StopHelper(&two);
   StopHelper(&three);
   DestroyWindow(own);
-  PostThreadMessageA(hostThreadId, WM_QUIT, 0, 0);
+  PostThreadMessageA(pluginHost.threadId, WM_QUIT, 0, 0);
   ok(WaitForSingleObject(host, 5000) == WAIT_OBJECT_0, "the host thread did not end\n");
   CloseHandle(host);
-  CloseHandle(hostDone);
+  CloseHandle(pluginHost.done);
 }
