@@ -352,7 +352,9 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 // pass read the style. Each test only reads, so their order changes no
 // answer; the styles come from the first pass where it read them, and the
 // window manager, the dearest to ask, is asked last.
-static int Qualifies(HWND window, WindowFacts* known) {
+// *thread and *processId receive the window's thread and process once the
+// title test has asked them.
+static int Qualifies(HWND window, WindowFacts* known, DWORD* thread, DWORD* processId) {
   // A window that is no child is visible and enabled as its own style says;
   // a child is visible only with its parents.
   if (known && !(known->style & WS_CHILD)) {
@@ -370,7 +372,8 @@ static int Qualifies(HWND window, WindowFacts* known) {
   // Windows counts a minimized window on the monitor of its restored
   // position; a window on no monitor counts on the nearest.
   if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return 0;
-  if (WindowTitleLength(window) <= 0) return 0;
+  *thread = GetWindowThreadProcessId(window, processId);
+  if (WindowTitleLengthOf(window, *thread, *processId) <= 0) return 0;
   if (IsCloaked(window)) return 0;
   return 1;
 }
@@ -472,7 +475,9 @@ static DWORD ApplicationPath(HWND window, DWORD processId, int n, char* path) {
 
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   WindowFacts* known = FactsOf(window);
-  if (!Qualifies(window, known)) return TRUE;
+  DWORD processId = 0;
+  DWORD thread = 0;
+  if (!Qualifies(window, known, &thread, &processId)) return TRUE;
 
   HWND related;
   HWND key;
@@ -503,8 +508,6 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   int n = CountTasks();
   if (n < 0 || n >= MAX_TASKS) return TRUE;
   TaskEntry* entry = &TaskList[n];
-  DWORD processId = 0;
-  DWORD thread = GetWindowThreadProcessId(window, &processId);
   HWND source = related ? related : window;
   HICON icon = source == window ? KnownTaskIcon(source, thread, processId)
                                 : KnownTaskIcon(source, 0, 0);
