@@ -58,6 +58,7 @@ bench: native
 bench-wine: deps
 	$(MAKE) cross
 	tools/wine-tier --run wine $(BUILD)/cross/open_bench.exe
+	tools/wine-tier --run wine $(BUILD)/cross/keys_bench.exe
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,6 @@
 // Keyboard and mouse hook procedures: HookState, which events become
-// switcher messages, which are swallowed and which pass on.
+// switcher messages, which are swallowed and which pass on. They run on the
+// hook thread (thread.cpp).
 #include "hooks/hooks.h"
 
 #include "host/host.h"
@@ -8,11 +9,42 @@
 
 int switchingActive;
 int shiftDown;
+int switchNumber;
+int abandonedSwitch;
 
 namespace {
 
 // Neither later hooks nor any window sees the event.
 const LRESULT SWALLOWED = 1;
+
+// One wheel notch.
+const int WHEEL_STEP = 120;
+
+// The wheel deltas of this switch not yet turned into a step, all of one
+// direction (hook thread only).
+int wheelTotal;
+
+void StartSwitch(void) {
+  switchNumber = switchNumber == 2147483647 ? 1 : switchNumber + 1;
+  wheelTotal = 0;
+  switchingActive = 1;
+}
+
+void EndSwitch(void) {
+  switchingActive = 0;
+  wheelTotal = 0;
+  EndLoneAltMask();
+}
+
+// The switcher found Alt up while this switch was on, so its release never
+// came here (the secure desktop, a program running as administrator in
+// front, a key the system skipped the hook for): the switch is over. Only
+// asked while switchingActive is set.
+int SwitchAbandoned(void) {
+  if (!abandonedSwitch || abandonedSwitch != switchNumber) return 0;
+  EndSwitch();
+  return 1;
+}
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
 
@@ -38,7 +70,10 @@ UINT SwitchKeyMessage(LONG vk) {
 }  // namespace
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION) return CallNextHookEx(keyboardHook, code, wParam, lParam);
+  // A plain key press (no Alt) changes nothing and always goes on: the most
+  // frequent event of all leaves at once.
+  if (code != HC_ACTION || wParam == WM_KEYDOWN)
+    return CallNextHookEx(keyboardHook, code, wParam, lParam);
 
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
   DWORD vk = event->vkCode;
@@ -46,8 +81,11 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
 
   if (wParam == WM_SYSKEYDOWN) {
     if (vk == VK_TAB && altDown) {
+      // Named before the post, so that the switcher that handles it sees
+      // the switch on.
+      if (!switchingActive || SwitchAbandoned()) StartSwitch();
       Post(shiftDown ? SWM_BACK : SWM_NEXT);
-      switchingActive = 1;
+      MaskLoneAlt();
       return SWALLOWED;
     }
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) shiftDown = 1;
@@ -56,29 +94,41 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
       shiftDown = 0;
     } else if (vk == VK_LMENU || vk == VK_RMENU) {
       // Every Alt release ends the switch; the key itself goes on.
+      EndSwitch();
       Post(SWM_COMMIT);
-      switchingActive = 0;
       return CallNextHookEx(keyboardHook, code, wParam, lParam);
     }
   }
 
-  if (switchingActive && wParam == WM_SYSKEYDOWN && altDown) {
+  if (switchingActive && wParam == WM_SYSKEYDOWN && altDown && !SwitchAbandoned()) {
     // The switcher's own mask key goes on to the program in front, so that
     // it does not see a lone Alt (mask.cpp).
     if ((event->flags & LLKHF_INJECTED) && vk == MASK_KEY)
       return CallNextHookEx(keyboardHook, code, wParam, lParam);
     UINT message = SwitchKeyMessage((LONG)vk);
     if (message) Post(message);
+    MaskLoneAlt();
     return SWALLOWED;
   }
   return CallNextHookEx(keyboardHook, code, wParam, lParam);
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL)
+  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL || SwitchAbandoned())
     return CallNextHookEx(mouseHook, code, wParam, lParam);
-  // Toward the user (negative) is down the list; away, or no turn at all, up.
-  SHORT delta = (SHORT)HIWORD(((const MSLLHOOKSTRUCT*)lParam)->mouseData);
-  Post(delta < 0 ? SWM_NEXT : SWM_BACK);
+  // Toward the user (negative) is down the list, away up. High-resolution
+  // wheels and touchpads turn one notch in many small deltas: they add up,
+  // one step per notch, and a turn the other way starts again from there.
+  int delta = (SHORT)HIWORD(((const MSLLHOOKSTRUCT*)lParam)->mouseData);
+  if ((delta < 0 && wheelTotal > 0) || (delta > 0 && wheelTotal < 0)) wheelTotal = 0;
+  wheelTotal += delta;
+  while (wheelTotal <= -WHEEL_STEP) {
+    Post(SWM_NEXT);
+    wheelTotal += WHEEL_STEP;
+  }
+  while (wheelTotal >= WHEEL_STEP) {
+    Post(SWM_BACK);
+    wheelTotal -= WHEEL_STEP;
+  }
   return SWALLOWED;
 }

@@ -4,11 +4,11 @@
 // release on, so without a key in between the program in front would take
 // them for a lone Alt and open its menu bar. One press and release of a key
 // that nothing uses, injected while Alt is held, makes them an Alt+key pair
-// again. It is injected from the switcher's thread, not from the hook, so
-// the hook stays a run of comparisons.
+// again. It is injected by the keyboard hook itself, on the hook thread, so
+// a host thread that is busy cannot hold it back behind the release.
 #include "hooks/hooks.h"
 
-static int maskSent;  // the mask key went out during this Alt hold
+static int maskSent;  // the mask key went out during this Alt hold (hook thread only)
 
 void MaskLoneAlt(void) {
   if (maskSent) return;

@@ -10,6 +10,9 @@ extern char* pluginFileName;
 extern HWND SwitcherWindow;
 extern HWND PreviewWindow;
 
+// The keyboard and mouse hooks are written by the hook thread while it runs
+// (it installs and removes them), and by the host thread only while none
+// runs; the call-window-procedure hook by the host thread.
 extern HHOOK keyboardHook;
 extern HHOOK activationHook;
 extern HHOOK mouseHook;

@@ -1,6 +1,6 @@
 // Start-up and shut-down: the two window classes and popups, the task tables,
-// the settings, the optional system functions and the three desktop-wide
-// hooks.
+// the settings, the optional system functions, the hook thread with the
+// keyboard and mouse hooks, and the call-window-procedure hook.
 #include "activation/activation.h"
 #include "hooks/hooks.h"
 #include "host/host.h"
@@ -162,14 +162,14 @@ int StartPlugin(void) {
   ReadSettings();
   PrimeTaskCaches();
 
-  keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyboardHookProc, moduleInstance, 0);
+  // The keyboard and mouse hooks on a thread of their own, which also ends
+  // any switch an earlier start left on. Without them the plug-in could do
+  // nothing: the start is undone.
+  if (!StartHookThread()) {
+    StopPlugin();
+    return 0;
+  }
   activationHook = SetWindowsHookExA(WH_CALLWNDPROC, ActivationHookProc, moduleInstance, 0);
-  mouseHook = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, moduleInstance, 0);
-
-  switchingActive = 0;
-  // An Alt release while the plug-in was stopped reached no hook: the next
-  // hold masks its Alt again.
-  EndLoneAltMask();
   return 1;
 }
 
@@ -181,9 +181,9 @@ int StopPlugin(void) {
   UnloadOptionalFunctions();
   popupsPerMonitor = 0;
 
-  UnhookWindowsHookEx(keyboardHook);
+  // The keyboard and mouse hooks go with their thread.
+  StopHookThread();
   UnhookWindowsHookEx(activationHook);
-  UnhookWindowsHookEx(mouseHook);
 
   // The host may unload the module after this: no window or class may stay
   // bound to a procedure inside it. That also lets a later start in the same

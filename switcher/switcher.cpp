@@ -35,6 +35,10 @@ int ClampToInt(long long value) {
   return (int)value;
 }
 
+// The hooks' switch that the list on screen was opened for, 0 when it was
+// opened by another sender (whose list stays until its commit or cancel).
+static int watchedSwitch;
+
 // ---- Showing and hiding ------------------------------------------------------
 
 int RowsShown(int rows, long long areaHeight) {
@@ -83,6 +87,9 @@ void ShowSwitcher(int rows) {
   long long y = area.top + (areaHeight - listHeight) / 2;
   SetWindowPos(SwitcherWindow, HWND_TOPMOST, ClampToInt(x), ClampToInt(y), ClampToInt(width),
                ClampToInt(listHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // A list placed anew (a grouping) moves its rows, the selected one too even
+  // where its index stays: a live thumbnail is placed beside it afresh.
+  ReleaseLiveThumbnail();
   if (Settings.Preview.Enable) SetTimer(SwitcherWindow, PREVIEW_TIMER_ID, PREVIEW_DELAY_MS, 0);
 }
 
@@ -94,6 +101,8 @@ void HideSwitcher(void) {
   previewReady = 0;
   grouped = 0;
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
+  if (watchedSwitch) KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
+  watchedSwitch = 0;
 }
 
 // The whole client area is drawn at the next WM_PAINT; the class background
@@ -184,8 +193,9 @@ static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 
 // ---- Handlers, in the order of the message table -----------------------------
 
+static void WatchAltHold(void);
+
 static void OnNext(void) {
-  MaskLoneAlt();
   mouseTracking = 0;
   if (painted) {
     StepForward();
@@ -199,6 +209,7 @@ static void OnNext(void) {
   } else if (n >= 2) {
     selection = InitialSelection();
     ShowSwitcher(n);
+    WatchAltHold();
     // Showing a hidden list invalidates it, but a list still on screen from
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
@@ -207,7 +218,6 @@ static void OnNext(void) {
 }
 
 static void OnCommit(void) {
-  EndLoneAltMask();
   if (!painted) return;
   HideSwitcher();
   if (AnyMarked()) {
@@ -223,7 +233,6 @@ static void OnPrev(void) {
 }
 
 static void OnBack(void) {
-  MaskLoneAlt();
   if (painted) {
     StepBack();
     return;
@@ -235,6 +244,7 @@ static void OnBack(void) {
     selection = CountTasks() - 1;
     previousSelection = -1;
     ShowSwitcher(n);
+    WatchAltHold();
     RepaintNow();  // as for SWM_NEXT
   }
 }
@@ -243,6 +253,23 @@ static void OnCancel(void) {
   HideSwitcher();
   selection = 0;
   ClearMarks();
+}
+
+// ---- An Alt release that never reaches the hooks ----------------------------
+
+static void WatchAltHold(void) {
+  watchedSwitch = switchingActive ? switchNumber : 0;
+  if (watchedSwitch) SetTimer(SwitcherWindow, ALT_CHECK_TIMER_ID, ALT_CHECK_MS, 0);
+}
+
+// Alt is up, and the hooks still hold the switch on: its release went where
+// no hook saw it (the secure desktop, a program running as administrator in
+// front). The list closes as Escape closes it, and the hooks end the switch.
+static void CheckAltHeld(void) {
+  if (!watchedSwitch || (GetAsyncKeyState(VK_MENU) & 0x8000)) return;
+  if (!switchingActive || switchNumber != watchedSwitch) return;  // the release came
+  abandonedSwitch = watchedSwitch;
+  OnCancel();
 }
 
 static void OnShowValue(WPARAM value) {
@@ -290,6 +317,9 @@ static void OnButtonDown(LPARAM lParam) {
 }
 
 static void OnButtonUp(LPARAM lParam) {
+  // A release that reaches the hidden switcher (any program may post one)
+  // activates no row of a list the user no longer sees.
+  if (!IsWindowVisible(SwitcherWindow)) return;
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
@@ -308,7 +338,10 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
       PaintSwitcher(window);
       return 0;
     case WM_TIMER:
-      OnSwitcherTimer(wParam);
+      if (wParam == ALT_CHECK_TIMER_ID)
+        CheckAltHeld();
+      else
+        OnSwitcherTimer(wParam);
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove(lParam);

@@ -84,6 +84,8 @@ KBDLLHOOKSTRUCT altQ = {'Q', 0x10, LLKHF_ALTDOWN, 0, 0};
 KBDLLHOOKSTRUCT altDown = {VK_DOWN, 0x50, LLKHF_ALTDOWN | LLKHF_EXTENDED, 0, 0};
 MSLLHOOKSTRUCT move = {{10, 10}, 0, 0, 0, 0};
 MSLLHOOKSTRUCT wheel = {{10, 10}, (DWORD)(WORD)-120 << 16, 0, 0, 0};
+// A touchpad's or high-resolution wheel's turn: one notch in 15 deltas.
+MSLLHOOKSTRUCT smallWheel = {{10, 10}, (DWORD)(WORD)-8 << 16, 0, 0, 0};
 
 void Setup() {
   sim::Reset();
@@ -147,5 +149,14 @@ void BM_MouseInsideASwitchWheel(benchmark::State& state) {
   Compare(state, MouseHookProc, PassOnlyMouseProc, events, 1, 1);
 }
 BENCHMARK(BM_MouseInsideASwitchWheel);
+
+// Small wheel deltas inside a switch: added up, one post every fifteenth
+// event, all swallowed.
+void BM_MouseInsideASwitchSmallWheel(benchmark::State& state) {
+  Setup();
+  const Event events[] = {{WM_MOUSEWHEEL, (LPARAM)&smallWheel}};
+  Compare(state, MouseHookProc, PassOnlyMouseProc, events, 1, 1);
+}
+BENCHMARK(BM_MouseInsideASwitchSmallWheel);
 
 }  // namespace

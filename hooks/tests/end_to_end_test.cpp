@@ -16,8 +16,27 @@ namespace {
 // One event a word, as Windows reports it: "Alt" and "Alt^" press and
 // release the left Alt, "Tab", "Shift", "Esc", "Down" and a letter are
 // pressed with Alt held, a trailing ^ releases them; "Wheel-" turns the
-// wheel toward the user, "Wheel+" away.
+// wheel toward the user, "Wheel+" away. And what happens around the input:
+// "Busy" the host's thread starts long work (it retrieves no messages),
+// "Back" it is done; "Lost" Alt goes up where no hook sees it (the secure
+// desktop); "Wait" 100 ms pass; "Sent" another program posts SWM_NEXT.
 void Input(const std::string& word) {
+  if (word == "Busy" || word == "Back") {
+    sim::SetBusy(sim::HostThread(), word == "Busy");
+    return;
+  }
+  if (word == "Lost") {
+    sim::KeyUnseen(VK_LMENU, false);
+    return;
+  }
+  if (word == "Wait") {
+    sim::Advance(100);
+    return;
+  }
+  if (word == "Sent") {
+    PostMessageA(SwitcherWindow, SWM_NEXT, 0, 0);
+    return;
+  }
   bool up = word.size() > 1 && word.back() == '^';
   std::string key = up ? word.substr(0, word.size() - 1) : word;
   if (key == "Wheel-" || key == "Wheel+") {
@@ -108,6 +127,27 @@ const Row ROWS[] = {
    "C", "", "Alt Mask Mask^ Alt^"},
   {"WheelBeforeTheSwitchPassesAndChangesNothing", "A* B C D", "", "Wheel- Alt Tab Down Alt^",
    "C", "", "Alt Mask Mask^ Alt^"},
+  // Each Alt hold is masked, also after a hold that ended in Escape or in
+  // an opening that found one window and showed no list.
+  {"HoldAfterAnEscapeIsMasked", "A* B C", "", "Alt Tab Tab^ Esc Esc^ Alt^ Alt Tab Tab^ Alt^",
+   "B", "", "Alt Mask Mask^ Tab^ Esc^ Alt^ Alt Mask Mask^ Tab^ Alt^"},
+  {"HoldAfterAOneWindowOpeningIsMasked", "A*", "", "Alt Tab Tab^ Alt^ Alt Tab Tab^ Alt^",
+   "A", "", "Alt Mask Mask^ Tab^ Alt^ Alt Mask Mask^ Tab^ Alt^"},
+  // The host's thread busy through the whole hold: the program in front
+  // still gets the mask key before Alt's release, and once the host is back
+  // the switch it handles ends as usual.
+  {"MaskPrecedesTheReleaseWhileTheHostIsBusy", "A* B C", "", "Busy Alt Tab Tab^ Alt^ Back",
+   "B", "", "Alt Mask Mask^ Tab^ Alt^"},
+  {"AltReleaseWhileTheHostIsBusyEndsTheSwitchOnceBack", "A* B C", "",
+   "Alt Tab Tab^ Busy Tab Tab^ Wheel+ Alt^ Back", "B", "", "Alt Mask Mask^ Tab^ Tab^ Alt^"},
+  // Alt's release never reached the hooks: the list closes by itself,
+  // nothing switches, and the next hold opens afresh (masked again).
+  {"LostReleaseClosesAndTheNextHoldOpensAfresh", "A* B C", "",
+   "Alt Tab Tab^ Tab Tab^ Lost Wait Wait Alt Tab Tab^ Alt^", "B", "",
+   "Alt Mask Mask^ Tab^ Tab^ Alt Mask Mask^ Tab^ Alt^"},
+  {"LostReleaseWithTheHostBusy", "A* B C", "",
+   "Alt Tab Tab^ Busy Lost Wait Wait Back Wait Wait Alt Tab Tab^ Tab Tab^ Alt^", "C", "",
+   "Alt Mask Mask^ Tab^ Alt Mask Mask^ Tab^ Tab^ Alt^"},
 };
 // clang-format on
 
@@ -145,6 +185,51 @@ INSTANTIATE_TEST_SUITE_P(Switches, EndToEnd, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
+
+// While the list is shown, Alt is checked every 100 ms: a list the hooks
+// opened closes within two checks of Alt going up unseen, as Escape closes
+// it (marks dropped, nothing switches); a list another program opened by
+// posting SWM_NEXT, with no switch of the hooks on, stays until its commit.
+TEST(EndToEndLostRelease, OnlyTheHooksListClosesWithinTwoChecks) {
+  const struct {
+    const char* name;
+    const char* opening;
+    bool closes;
+  } cases[] = {
+      {"opened by the hooks", "Alt Tab Tab^ C", true},
+      {"opened by another program", "Sent", false},
+      {"opened by another program with Alt held", "Alt Sent", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    std::vector<HWND> w = desk::Lay("A* B C");
+    ASSERT_TRUE(StartPluginOnDesktop("[Key]\nClose=C\n"));
+    std::istringstream words(c.opening);
+    std::string word;
+    while (words >> word) {
+      Input(word);
+      sim::Pump();
+    }
+    ASSERT_TRUE(IsWindowVisible(SwitcherWindow));
+    Input("Lost");
+    sim::Pump();
+    EXPECT_TRUE(IsWindowVisible(SwitcherWindow));
+    for (int check = 0; check < 2; ++check) {
+      Input("Wait");
+      sim::Pump();
+    }
+    EXPECT_EQ(!c.closes, IsWindowVisible(SwitcherWindow) != 0);
+    for (int check = 0; check < 20; ++check) {
+      Input("Wait");
+      sim::Pump();
+    }
+    EXPECT_EQ(!c.closes, IsWindowVisible(SwitcherWindow) != 0);
+    EXPECT_EQ("A", desk::NameOf(GetForegroundWindow()));
+    EXPECT_EQ("", Commands(w));
+    EXPECT_EQ(MARK_NONE, TaskList[1].mark);
+  }
+}
 
 // Each Alt hold masks its own switch: the second starts in the window the
 // first brought forward, and goes back to the first window.

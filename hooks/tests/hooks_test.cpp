@@ -66,7 +66,25 @@ struct Step {
   Event event;
   LRESULT result;
   std::vector<UINT> posts;
+  // The first key swallowed in an Alt hold: the hook also injects the mask
+  // key, which then comes through the chain (and is passed on) after it.
+  bool masks = false;
 };
+
+// A swallowed step that sends the mask key.
+Step Masking(Step step) {
+  step.masks = true;
+  return step;
+}
+
+std::vector<UINT> Times(int n, UINT message) { return std::vector<UINT>(n, message); }
+
+std::vector<Step> Repeat(int n, const Step& step) { return std::vector<Step>(n, step); }
+
+std::vector<Step> Join(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 struct Keys {
   signed char down, up, escape, close, minimize, maximize, restore, foreground, gather;
@@ -84,7 +102,8 @@ const Keys ALL_KEYS = {'J', 'K', 'X', 'C', 'N', 'M', 'R', 'F', 'G', 0};
 
 // Alt held and Tab pressed: a switch is under way.
 std::vector<Step> Switching(std::vector<Step> more) {
-  std::vector<Step> steps = {{AltPress(), PASSES, {}}, {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}};
+  std::vector<Step> steps = {{AltPress(), PASSES, {}},
+                             Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}})};
   steps.insert(steps.end(), more.begin(), more.end());
   return steps;
 }
@@ -92,21 +111,21 @@ std::vector<Step> Switching(std::vector<Step> more) {
 const std::vector<Row> ROWS = {
     {"AltTabStartsTheSwitch", NO_KEYS,
      {{AltPress(), PASSES, {}},
-      {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
       {WithAltUp(VK_TAB), PASSES, {}},
       {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}},
       {AltRelease(), PASSES, {SWM_COMMIT}}}},
     {"ShiftAfterAltGoesBack", NO_KEYS,
      {{AltPress(), PASSES, {}},
       {WithAlt(VK_LSHIFT), PASSES, {}},
-      {WithAlt(VK_TAB), SWALLOWED, {SWM_BACK}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_BACK}}),
       {WithAlt(VK_TAB), SWALLOWED, {SWM_BACK}},
       {Key(WM_SYSKEYUP, VK_LSHIFT, LLKHF_ALTDOWN | LLKHF_UP), PASSES, {}},
       {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}}},
     {"ShiftBeforeAltIsAPlainKeyDown", NO_KEYS,
      {{Down(VK_LSHIFT), PASSES, {}},
       {AltPress(), PASSES, {}},
-      {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}})}},
     {"ShiftWhileSwitchingIsSwallowedAndTurnsBack", NO_KEYS,
      Switching({{WithAlt(VK_RSHIFT), SWALLOWED, {}},
                 {WithAlt(VK_TAB), SWALLOWED, {SWM_BACK}},
@@ -117,7 +136,7 @@ const std::vector<Row> ROWS = {
       {Up(VK_TAB), PASSES, {}},
       {Key(WM_SYSKEYDOWN, VK_TAB, 0), PASSES, {}},
       {AltPress(), PASSES, {}},
-      {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
       {Key(WM_SYSKEYDOWN, VK_TAB, 0), PASSES, {}},
       {Key(WM_SYSKEYDOWN, VK_DOWN, 0), PASSES, {}},
       {Down(VK_DOWN), PASSES, {}},
@@ -129,7 +148,7 @@ const std::vector<Row> ROWS = {
      {{AltPress(), PASSES, {}},
       {LoneAltRelease(), PASSES, {SWM_COMMIT}},
       {RightAltPress(), PASSES, {}},
-      {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
       {RightAltRelease(), PASSES, {SWM_COMMIT}},
       {Key(WM_SYSKEYUP, VK_RMENU, LLKHF_UP), PASSES, {SWM_COMMIT}},
       // The switch is over: Alt+Down is an ordinary key again.
@@ -183,14 +202,50 @@ const std::vector<Row> ROWS = {
       {Wheel(120), PASSES, {}},
       {AltPress(), PASSES, {}},
       {Wheel(-120), PASSES, {}}}},
-    {"WheelWhileSwitchingIsSwallowed", NO_KEYS,
+    // Wheel deltas add up during a switch: one step per notch of 120 in
+    // their direction, the rest kept; a turn the other way starts again
+    // from that event; a delta of 0 posts nothing; all are swallowed.
+    {"ClassicWheelStepsOncePerNotch", NO_KEYS,
      Switching({{Wheel(-120), SWALLOWED, {SWM_NEXT}},
-                {Wheel(-1), SWALLOWED, {SWM_NEXT}},
+                {Wheel(-120), SWALLOWED, {SWM_NEXT}},
                 {Wheel(120), SWALLOWED, {SWM_BACK}},
-                {Wheel(0), SWALLOWED, {SWM_BACK}},
-                {Wheel(0, 0xFFFF), SWALLOWED, {SWM_BACK}},
-                {Wheel(-32768), SWALLOWED, {SWM_NEXT}},
-                {Wheel(32767, 0x8000), SWALLOWED, {SWM_BACK}}})},
+                {Wheel(-240), SWALLOWED, {SWM_NEXT, SWM_NEXT}}})},
+    {"FifteenSmallDeltasMakeOneNotch", NO_KEYS,
+     Switching(Join(Repeat(14, {Wheel(-8), SWALLOWED, {}}),
+                    {{Wheel(-8), SWALLOWED, {SWM_NEXT}}, {Wheel(-8), SWALLOWED, {}}}))},
+    {"AChangeOfDirectionStartsFromThatEvent", NO_KEYS,
+     Switching({{Wheel(-100), SWALLOWED, {}},
+                {Wheel(50), SWALLOWED, {}},
+                {Wheel(70), SWALLOWED, {SWM_BACK}},
+                {Wheel(-119), SWALLOWED, {}},
+                {Wheel(-1), SWALLOWED, {SWM_NEXT}},
+                {Wheel(130), SWALLOWED, {SWM_BACK}},
+                {Wheel(-10), SWALLOWED, {}},
+                {Wheel(-110), SWALLOWED, {SWM_NEXT}}})},
+    {"ZeroDeltaPostsNothing", NO_KEYS,
+     Switching({{Wheel(0), SWALLOWED, {}},
+                {Wheel(0, 0xFFFF), SWALLOWED, {}},
+                {Wheel(-60), SWALLOWED, {}},
+                {Wheel(0), SWALLOWED, {}},
+                {Wheel(-60), SWALLOWED, {SWM_NEXT}}})},
+    {"RemainderKeptAcrossManyEvents", NO_KEYS,
+     Switching({{Wheel(-100), SWALLOWED, {}},
+                {Wheel(-100), SWALLOWED, {SWM_NEXT}},
+                {Wheel(-40), SWALLOWED, {SWM_NEXT}},
+                {Wheel(-119), SWALLOWED, {}},
+                {Wheel(-361), SWALLOWED, {SWM_NEXT, SWM_NEXT, SWM_NEXT, SWM_NEXT}},
+                {Wheel(-119), SWALLOWED, {}}})},
+    {"ExtremeDeltasStepOncePerNotch", NO_KEYS,
+     Switching({{Wheel(-32768), SWALLOWED, Times(273, SWM_NEXT)},
+                {Wheel(32767, 0x8000), SWALLOWED, Times(273, SWM_BACK)},
+                {Wheel(113), SWALLOWED, {SWM_BACK}}})},
+    {"EverySwitchStartsFromZero", NO_KEYS,
+     Switching({{Wheel(-100), SWALLOWED, {}},
+                {AltRelease(), PASSES, {SWM_COMMIT}},
+                {AltPress(), PASSES, {}},
+                Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
+                {Wheel(-100), SWALLOWED, {}},
+                {Wheel(-20), SWALLOWED, {SWM_NEXT}}})},
     {"WheelWhileSwitchingIgnoresMouseEnable", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
      Switching({{Wheel(-120), SWALLOWED, {SWM_NEXT}}, {Wheel(120), SWALLOWED, {SWM_BACK}}})},
     {"OtherMouseMessagesPass", NO_KEYS,
@@ -269,16 +324,25 @@ TEST_P(HookTable, EachEventIsSwallowedOrPassedAndPostsAsListed) {
     EXPECT_EQ(step.posts, posts);
 
     // Passing on is one CallNextHookEx with the hook's own handle and the
-    // event's arguments; nothing else is called but the one post.
+    // event's arguments; nothing else is called but the posts and, once an
+    // Alt hold, the mask key's injection. The mask key's two events come
+    // through the chain after this one and are passed on; they reach the
+    // chain as plain keys here, since the tail hook lets no key through to
+    // the key state.
     std::vector<std::string> expected;
     for (UINT message : step.posts)
       expected.push_back("PostMessageA(Nuv, " + std::to_string(message) + ", 0, 0)");
+    if (step.masks) {
+      expected.push_back("SendInput(2, {232 down, 232 up}, sizeof(INPUT))");
+      expected.push_back("CallNextHookEx(hook3, 0, 256, &KBDLLHOOKSTRUCT)");
+      expected.push_back("CallNextHookEx(hook3, 0, 257, &KBDLLHOOKSTRUCT)");
+    }
     if (step.result == PASSES)
-      expected.push_back(std::string("CallNextHookEx(") + (e.mouse ? "hook5" : "hook3") + ", " +
+      expected.push_back(std::string("CallNextHookEx(") + (e.mouse ? "hook4" : "hook3") + ", " +
                          std::to_string(e.code) + ", " + std::to_string(e.message) + ", &" +
                          (e.mouse ? "MSLLHOOKSTRUCT" : "KBDLLHOOKSTRUCT") + ")");
     EXPECT_EQ(expected, sim::Log());
-    EXPECT_EQ(step.result == PASSES && !e.mouse ? 1 : 0, tailKeyEvents);
+    EXPECT_EQ((step.result == PASSES && !e.mouse ? 1 : 0) + (step.masks ? 2 : 0), tailKeyEvents);
     EXPECT_EQ(step.result == PASSES && e.mouse ? 1 : 0, tailMouseEvents);
   }
   EXPECT_EQ(0, sim::UnboundedWaits());
@@ -291,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookTable, ::testing::ValuesIn(ROWS),
 
 // The handles of the two tail hooks and the plug-in's three, in the order
 // installed, as the table above names them.
-TEST(HookHandles, KeyboardIsHook3AndMouseIsHook5) {
+TEST(HookHandles, KeyboardIsHook3AndMouseIsHook4) {
   sim::Reset();
   SetWindowsHookExA(WH_KEYBOARD_LL, TailKeyboardHook, nullptr, 0);
   SetWindowsHookExA(WH_MOUSE_LL, TailMouseHook, nullptr, 0);
@@ -300,7 +364,7 @@ TEST(HookHandles, KeyboardIsHook3AndMouseIsHook5) {
   CallNextHookEx(keyboardHook, 0, 0, 0);
   CallNextHookEx(mouseHook, 0, 0, 0);
   EXPECT_EQ((std::vector<std::string>{"CallNextHookEx(hook3, 0, 0, 0)",
-                                      "CallNextHookEx(hook5, 0, 0, 0)"}),
+                                      "CallNextHookEx(hook4, 0, 0, 0)"}),
             sim::Log());
 }
 

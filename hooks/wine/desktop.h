@@ -8,6 +8,9 @@
 #include "switcher/switcher.h"
 
 #define DESKTOP_HOST_UNLOAD (WM_APP + 7)
+// Posted to the host's thread: it sleeps wParam milliseconds inside the
+// message, as a host busy with long work (another plug-in's) does.
+#define DESKTOP_HOST_BUSY (WM_APP + 8)
 
 struct PluginHost {
   char path[MAX_PATH];
@@ -27,6 +30,10 @@ static inline DWORD WINAPI DesktopHostThread(LPVOID param) {
   host->initResult = host->init(host->path, 1);
   SetEvent(host->started);
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+    if (!msg.hwnd && msg.message == DESKTOP_HOST_BUSY) {
+      Sleep((DWORD)msg.wParam);
+      continue;
+    }
     if (!msg.hwnd && msg.message == DESKTOP_HOST_UNLOAD) {
       host->unload();
       SetEvent(host->unloaded);
@@ -84,6 +91,12 @@ static inline void StopPluginHost(PluginHost* host) {
   if (host->unloaded) CloseHandle(host->unloaded);
   if (host->module) FreeLibrary(host->module);
   memset(host, 0, sizeof *host);
+}
+
+// The host's thread busy for ms from now (it is inside the work on return).
+static inline void MakeHostBusy(PluginHost* host, DWORD ms) {
+  PostThreadMessageA(host->threadId, DESKTOP_HOST_BUSY, ms, 0);
+  Sleep(30);
 }
 
 // A switcher message posted as the hooks post it.

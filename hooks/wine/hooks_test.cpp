@@ -1,9 +1,10 @@
 // The keyboard hook and the mask key on the real window system, black-box
 // through nuv.dll, with helper processes that own a window with a menu bar.
-// Wine 8 never sets LLKHF_ALTDOWN, so Tab and Escape cannot reach the hook
-// as Alt+Tab and Alt+Escape; the test posts SWM_NEXT and SWM_CANCEL as the
-// hook would, and injects Alt itself with SendInput.
+// Wine 8 never sets LLKHF_ALTDOWN, so the switch's keys go through the
+// test's front hook (test_hooks.h), which sets it as Windows does; Alt,
+// Tab and Escape are injected with SendInput.
 #include "hooks/wine/desktop.h"
+#include "hooks/wine/test_hooks.h"
 
 struct Counts {
   int loops, keyMenus, masks;
@@ -17,31 +18,46 @@ static Counts Difference(LRESULT before, LRESULT after) {
   return c;
 }
 
-// Alt held, the list opened and closed again as by Alt+Tab and Alt+Escape,
+// Alt held, the list opened and closed again by Alt+Tab and Alt+Escape,
 // Alt released: what the helper in front saw of it. dll 0: no plug-in, a
 // lone Alt press and release.
 static Counts AltHeldThroughASwitch(const char* dll, MenuHelper* front) {
   Counts none = {-1, -1, -1};
   PluginHost host;
   memset(&host, 0, sizeof host);
-  if (dll && !StartPluginHost(dll, &host)) {
+  if (dll && (!StartPluginHost(dll, &host) || !StartFrontHook())) {
+    StopFrontHook();
     StopPluginHost(&host);
     return none;
   }
   ok(MakeForeground(front->window), "the helper did not take the foreground\n");
+  // Wine 8 was seen to lose the first event after a hook thread's start.
+  InjectKey(0x7C, 0);
+  InjectKey(0x7C, 1);
+  Sleep(50);
   LRESULT before = QueryMenuHelper(front);
   InjectKey(VK_LMENU, 0);
   Sleep(100);
+  // Tab and Escape are let go after Alt: the hooks swallow their presses,
+  // so without the mask key the program in front sees a lone Alt (Wine's
+  // menu rule is also reset by a key-up in between).
   if (dll) {
-    PostToSwitcher(&host, SWM_NEXT);
+    InjectKey(VK_TAB, 0);
     ok(WaitVisible(host.switcher, 1, 5000), "%s: the list did not open\n", dll);
-    PostToSwitcher(&host, SWM_CANCEL);
+    InjectKey(VK_ESCAPE, 0);
     ok(WaitVisible(host.switcher, 0, 5000), "%s: the list did not close\n", dll);
   }
   InjectKey(VK_LMENU, 1);
+  if (dll) {
+    InjectKey(VK_TAB, 1);
+    InjectKey(VK_ESCAPE, 1);
+  }
   Sleep(500);
   LRESULT after = QueryMenuHelper(front);
-  if (dll) StopPluginHost(&host);
+  if (dll) {
+    StopFrontHook();
+    StopPluginHost(&host);
+  }
   ok(before >= 0 && after >= 0, "the helper did not answer\n");
   if (before < 0 || after < 0) return none;
   return Difference(before, after);

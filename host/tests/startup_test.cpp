@@ -31,7 +31,8 @@ const std::vector<std::string> LIFECYCLE_CALLS = {
     "LoadCursorA",     "GetSysColorBrush",  "RegisterClassA",  "UnregisterClassA",
     "GetSystemMetrics", "CreateWindowExA",  "DestroyWindow",   "GetModuleFileNameA",
     "LoadLibraryA",    "LoadLibraryExA",    "GetSystemDirectoryA", "GetProcAddress",
-    "FreeLibrary",     "SetWindowsHookExA", "UnhookWindowsHookEx", "GetModuleHandleA"};
+    "FreeLibrary",     "SetWindowsHookExA", "UnhookWindowsHookEx", "GetModuleHandleA",
+    "CreateThread",    "WaitForSingleObject"};
 
 ATOM RegisterForeignClass(const char* name) {
   WNDCLASSA wc = {};
@@ -121,11 +122,24 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
       "GetModuleFileNameA(nuv.dll, 260)",
+      // The keyboard and mouse hooks on the hook thread; start-up goes on
+      // once both are in.
+      "CreateThread(0, 0, 0)",
       "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)",
-      "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
       "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)",
+      "WaitForSingleObject(event1, INFINITE)",
+      "SetWindowsHookExA(4, " + Address(ActivationHookProc) + ", nuv.dll, 0)",
   };
   EXPECT_EQ(sim::LogOf(LIFECYCLE_CALLS), expected);
+  // The low-level hooks belong to a thread of the host's process that is
+  // not the host's own; the call-window-procedure hook to the host's.
+  DWORD hooksThread = sim::HookOwner(keyboardHook);
+  EXPECT_NE(hooksThread, sim::HostThread());
+  EXPECT_EQ(sim::ThreadProcess(hooksThread), sim::HostProcess());
+  EXPECT_EQ(sim::HookOwner(mouseHook), hooksThread);
+  EXPECT_EQ(hookThreadId, hooksThread);
+  EXPECT_EQ(sim::HookOwner(activationHook), sim::HostThread());
+  EXPECT_EQ(sim::RunningThreads(), 1);
 
   // The eighteen settings are read after the libraries are loaded and the
   // popups exist, and before the hooks.
@@ -268,6 +282,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
 TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
   ASSERT_EQ(TTBEvent_Init(nullptr, 0), 1);
   HWND switcher = SwitcherWindow, preview = PreviewWindow;
+  DWORD hooksThread = hookThreadId;
   sim::ClearLog();
 
   EXPECT_EQ(TTBEvent_Unload(), 0);
@@ -278,6 +293,9 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
       "FreeLibrary(ntdll.dll)",
+      // The hook thread removes its two hooks and ends before shut-down
+      // goes on.
+      "WaitForSingleObject(thread1, INFINITE)",
       "UnhookWindowsHookEx(hook1)",
       "UnhookWindowsHookEx(hook2)",
       "UnhookWindowsHookEx(hook3)",
@@ -287,6 +305,11 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "UnregisterClassA(\"NuvPV\", nuv.dll)",
   };
   EXPECT_EQ(sim::LogOf(LIFECYCLE_CALLS), expected);
+  EXPECT_EQ(sim::LogOf({"PostThreadMessageA"}),
+            std::vector<std::string>{"PostThreadMessageA(" + std::to_string(hooksThread) +
+                                     ", 18, 0, 0)"});
+  EXPECT_EQ(sim::RunningThreads(), 0);
+  EXPECT_EQ(hookThread, nullptr);
   EXPECT_EQ(Hooks(), 0);
   EXPECT_EQ(sim::LoadedLibraries(), 0);
   EXPECT_FALSE(IsWindow(switcher));
@@ -350,11 +373,12 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
 TEST_F(StartupTest, UnloadWithoutStartTouchesNothing) {
   int live = sim::LiveHeapBlocks();
   EXPECT_EQ(TTBEvent_Unload(), 0);
-  // Only calls on null handles, which fail quietly, and the class removals.
+  // Only a call on a null handle, which fails quietly, and the class
+  // removals; there is no hook thread to end.
   EXPECT_EQ(sim::LogOf({"FreeLibrary", "DestroyWindow", "UnhookWindowsHookEx", "UnregisterClassA"}),
-            (std::vector<std::string>{"UnhookWindowsHookEx(0)", "UnhookWindowsHookEx(0)",
-                                      "UnhookWindowsHookEx(0)", "UnregisterClassA(\"Nuv\", nuv.dll)",
+            (std::vector<std::string>{"UnhookWindowsHookEx(0)", "UnregisterClassA(\"Nuv\", nuv.dll)",
                                       "UnregisterClassA(\"NuvPV\", nuv.dll)"}));
+  EXPECT_TRUE(sim::LogOf({"PostThreadMessageA", "WaitForSingleObject"}).empty());
   EXPECT_EQ(sim::LiveHeapBlocks(), live);
   EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
 }
@@ -432,26 +456,105 @@ TEST_F(StartupTest, FailedWindowCreationDoesNotStopTheStart) {
   }
 }
 
-TEST_F(StartupTest, HookThatCannotBeInstalledDoesNotStopTheStart) {
-  for (int type : {WH_KEYBOARD_LL, WH_CALLWNDPROC, WH_MOUSE_LL}) {
-    SCOPED_TRACE(testing::Message() << "hook type " << type);
+// The call-window-procedure hook that cannot be installed leaves a null
+// handle and the start goes on.
+TEST_F(StartupTest, ActivationHookThatCannotBeInstalledDoesNotStopTheStart) {
+  sim::FailHook(WH_CALLWNDPROC);
+
+  EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+
+  EXPECT_NE(keyboardHook, nullptr);
+  EXPECT_EQ(activationHook, nullptr);
+  EXPECT_NE(mouseHook, nullptr);
+  EXPECT_EQ(Hooks(), 2);
+  EXPECT_NE(SwitcherWindow, nullptr);
+
+  EXPECT_EQ(TTBEvent_Unload(), 0);
+  EXPECT_EQ(Hooks(), 0);
+  EXPECT_EQ(sim::RunningThreads(), 0);
+}
+
+// Without the hook thread or either of its hooks the plug-in could do
+// nothing: the start is undone in full (what the thread installed, the
+// libraries, the popups and their classes) and fails, and a later start
+// succeeds.
+TEST_F(StartupTest, HookThreadThatCannotStartUndoesTheStart) {
+  struct Case {
+    const char* name;
+    bool failThread;
+    int failHook;
+    std::vector<std::string> hookCalls;  // SetWindowsHookExA and UnhookWindowsHookEx
+  };
+  const std::string keyboard = "SetWindowsHookExA(13, " + Address(KeyboardHookProc) + ", nuv.dll, 0)";
+  const std::string mouse = "SetWindowsHookExA(14, " + Address(MouseHookProc) + ", nuv.dll, 0)";
+  const Case cases[] = {
+      {"no thread", true, -1, {"UnhookWindowsHookEx(0)"}},
+      {"no keyboard hook", false, WH_KEYBOARD_LL, {keyboard, "UnhookWindowsHookEx(0)"}},
+      {"no mouse hook", false, WH_MOUSE_LL,
+       {keyboard, mouse, "UnhookWindowsHookEx(hook1)", "UnhookWindowsHookEx(0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetUp();
-    sim::FailHook(type);
+    sim::FailThreadCreation(c.failThread);
+    sim::FailHook(c.failHook);
+    int live = sim::LiveHeapBlocks();
 
-    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 0);
 
-    EXPECT_EQ(keyboardHook == nullptr, type == WH_KEYBOARD_LL);
-    EXPECT_EQ(activationHook == nullptr, type == WH_CALLWNDPROC);
-    EXPECT_EQ(mouseHook == nullptr, type == WH_MOUSE_LL);
-    EXPECT_EQ(Hooks(), 2);
-    EXPECT_NE(SwitcherWindow, nullptr);
-
-    EXPECT_EQ(TTBEvent_Unload(), 0);
+    EXPECT_EQ(sim::LogOf({"SetWindowsHookExA", "UnhookWindowsHookEx"}), c.hookCalls);
     EXPECT_EQ(Hooks(), 0);
+    EXPECT_EQ(sim::RunningThreads(), 0);
+    EXPECT_EQ(hookThread, nullptr);
     EXPECT_EQ(keyboardHook, nullptr);
-    EXPECT_EQ(activationHook, nullptr);
     EXPECT_EQ(mouseHook, nullptr);
+    EXPECT_EQ(activationHook, nullptr);
+    EXPECT_EQ(SwitcherWindow, nullptr);
+    EXPECT_EQ(sim::LoadedLibraries(), 0);
+    EXPECT_EQ(sim::ZOrder().size(), 0u);
+    EXPECT_EQ(sim::LiveHeapBlocks(), live);
+    EXPECT_EQ(sim::UnboundedWaits(), 0);
+
+    sim::FailThreadCreation(false);
+    sim::FailHook(-1);
+    EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
+    EXPECT_EQ(Hooks(), 3);
+    EXPECT_EQ(TTBEvent_Unload(), 0);
   }
+}
+
+// The host unloads the plug-in in the middle of a switch: the hook thread
+// ends, no hook is left to see the rest of the hold, and a new start begins
+// with no switch on and the mask key armed.
+TEST_F(StartupTest, UnloadWhileASwitchIsOn) {
+  sim::Window("A").Title("A").Add();
+  sim::Window("B").Title("B").Add();
+  ASSERT_EQ(TTBEvent_Init(nullptr, 0), 1);
+  sim::KeyEvent(WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN);
+  sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN);
+  sim::Pump();
+  ASSERT_EQ(switchingActive, 1);
+  ASSERT_TRUE(IsWindowVisible(SwitcherWindow));
+
+  EXPECT_EQ(TTBEvent_Unload(), 0);
+
+  EXPECT_EQ(sim::RunningThreads(), 0);
+  EXPECT_EQ(Hooks(), 0);
+  EXPECT_EQ(sim::UnboundedWaits(), 0);
+  EXPECT_EQ(sim::ZOrder().size(), 2u);  // the list went with its window
+  sim::ClearLog();
+  EXPECT_EQ(sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN), 0);
+  EXPECT_EQ(sim::KeyEvent(WM_KEYUP, VK_LMENU, LLKHF_UP), 0);
+  EXPECT_TRUE(sim::LogOf({"PostMessageA", "SendInput"}).empty());
+
+  ASSERT_EQ(TTBEvent_Init(nullptr, 0), 1);
+  EXPECT_EQ(switchingActive, 0);
+  sim::ClearLog();
+  sim::KeyEvent(WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN);
+  sim::KeyEvent(WM_SYSKEYDOWN, VK_TAB, LLKHF_ALTDOWN);
+  EXPECT_EQ(sim::LogOf({"SendInput"}).size(), 1u);
+  EXPECT_EQ(switchingActive, 1);
+  EXPECT_EQ(TTBEvent_Unload(), 0);
 }
 
 TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {

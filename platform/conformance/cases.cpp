@@ -1152,6 +1152,7 @@ int RunConformanceCases(void) {
   RunTitlesConformanceCases();
   RunHungConformanceCases();
   RunLibrariesConformanceCases();
+  RunHookThreadConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -158,3 +158,6 @@ void RunTitlesConformanceCases(void);
 void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
+// Low-level hooks on threads of their own, SendInput, the key state
+// (hookthread_cases.cpp).
+void RunHookThreadConformanceCases(void);

@@ -60,6 +60,8 @@ ResetHook::ResetHook(void (*reset)()) { Resets().push_back(reset); }
 }  // namespace internal
 
 void Reset() {
+  // Threads of the last test end first, through their own code.
+  internal::StopThreads();
   internal::nextHandle = 0x10000;
   internal::Names().clear();
   internal::CallLog().clear();

@@ -2,6 +2,7 @@
 // SendInput, and the delivery of every event the low-level chain passes on
 // to the program in front.
 #include <cstring>
+#include <deque>
 
 #include "platform/sim/state.h"
 
@@ -27,7 +28,32 @@ KeyState& Keys() {
   return keys;
 }
 
-internal::ResetHook resetKeys([] { std::memset(&Keys(), 0, sizeof(KeyState)); });
+// Input that waits for the low-level chain: an event is taken only after
+// the one before it has been through the chain and gone on.
+struct PendingKey {
+  UINT message;
+  DWORD vkCode;
+  DWORD flags;
+  int code;
+  bool injected;    // from SendInput: kind and flags follow the key state when taken
+  KEYBDINPUT input;
+};
+
+struct InputQueue {
+  std::deque<PendingKey> waiting;
+  bool delivering = false;
+};
+
+InputQueue& Input() {
+  static InputQueue queue;
+  return queue;
+}
+
+internal::ResetHook resetKeys([] {
+  std::memset(&Keys(), 0, sizeof(KeyState));
+  Input().waiting.clear();
+  Input().delivering = false;
+});
 
 bool IsAlt(DWORD vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
 
@@ -101,6 +127,70 @@ std::vector<Message> KeyMessages(HWND window) {
 
 bool KeyDown(DWORD vkCode) { return vkCode < 256 && Keys().down[vkCode]; }
 
+void KeyUnseen(DWORD vkCode, bool down) {
+  if (vkCode >= 256) return;
+  Keys().down[vkCode] = down;
+  Keys().down[Sideless(vkCode)] = down;
+  if (IsAlt(vkCode)) Keys().altAlone = false;
+}
+
+namespace {
+
+// The kind and flags of an injected key as the window system decides them
+// from the key state at the moment the event is taken.
+void InjectedKind(const KEYBDINPUT& key, UINT* message, DWORD* flags) {
+  bool up = (key.dwFlags & KEYEVENTF_KEYUP) != 0;
+  bool extended = (key.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0;
+  DWORD vk = key.wVk & 0xFF;
+  bool alt = Keys().down[VK_MENU];
+  bool control = Keys().down[VK_CONTROL];
+  if (IsAlt(vk))
+    *message = up ? (alt && Keys().altAlone ? WM_SYSKEYUP : WM_KEYUP)
+                  : (control ? WM_KEYDOWN : WM_SYSKEYDOWN);
+  else if (vk == VK_F10 || (alt && !control))
+    *message = up ? WM_SYSKEYUP : WM_SYSKEYDOWN;
+  else
+    *message = up ? WM_KEYUP : WM_KEYDOWN;
+  *flags = LLKHF_INJECTED;
+  if (up) *flags |= LLKHF_UP;
+  if (extended) *flags |= LLKHF_EXTENDED;
+  if (IsAlt(vk) ? !up : alt) *flags |= LLKHF_ALTDOWN;
+}
+
+LRESULT Take(PendingKey& key) {
+  if (key.injected) {
+    InjectedKind(key.input, &key.message, &key.flags);
+    key.vkCode = key.input.wVk & 0xFF;
+  }
+  return internal::KeyChain(key.message, key.vkCode, key.flags, key.code);
+}
+
+// Takes the waiting events in turn until none is left.
+void Drain() {
+  InputQueue& queue = Input();
+  while (!queue.waiting.empty()) {
+    PendingKey key = queue.waiting.front();
+    queue.waiting.pop_front();
+    Take(key);
+  }
+  queue.delivering = false;
+}
+
+}  // namespace
+
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code) {
+  PendingKey key{message, vkCode, flags, code, false, KEYBDINPUT{}};
+  InputQueue& queue = Input();
+  if (queue.delivering) {
+    queue.waiting.push_back(key);
+    return 0;
+  }
+  queue.delivering = true;
+  LRESULT result = Take(key);
+  Drain();
+  return result;
+}
+
 }  // namespace sim
 
 using sim::internal::Arg;
@@ -117,27 +207,21 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  sim::InputQueue& queue = sim::Input();
   for (UINT i = 0; i < count; ++i) {
     if (inputs[i].type != INPUT_KEYBOARD) continue;
-    const KEYBDINPUT& key = inputs[i].ki;
-    bool up = (key.dwFlags & KEYEVENTF_KEYUP) != 0;
-    bool extended = (key.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0;
-    DWORD vk = key.wVk & 0xFF;
-    bool alt = sim::Keys().down[VK_MENU];
-    bool control = sim::Keys().down[VK_CONTROL];
-    UINT message;
-    if (sim::IsAlt(vk))
-      message = up ? (alt && sim::Keys().altAlone ? WM_SYSKEYUP : WM_KEYUP)
-                   : (control ? WM_KEYDOWN : WM_SYSKEYDOWN);
-    else if (vk == VK_F10 || (alt && !control))
-      message = up ? WM_SYSKEYUP : WM_SYSKEYDOWN;
-    else
-      message = up ? WM_KEYUP : WM_KEYDOWN;
-    DWORD flags = LLKHF_INJECTED;
-    if (up) flags |= LLKHF_UP;
-    if (extended) flags |= LLKHF_EXTENDED;
-    if (sim::IsAlt(vk) ? !up : alt) flags |= LLKHF_ALTDOWN;
-    sim::KeyEvent(message, vk, flags);
+    queue.waiting.push_back(sim::PendingKey{0, 0, 0, HC_ACTION, true, inputs[i].ki});
+  }
+  // Behind whatever input already waits; taken now when nothing is being
+  // taken, else after the event in the chain and those before it.
+  if (!queue.delivering) {
+    queue.delivering = true;
+    sim::Drain();
   }
   return count;
+}
+
+SHORT GetAsyncKeyState(int vk) {
+  LogCall("GetAsyncKeyState", {Arg(vk)});
+  return sim::KeyDown(static_cast<DWORD>(vk)) ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -56,9 +56,33 @@ void CountUnboundedWait();                  // a wait that would never end
 // false when it would never end.
 bool WaitForWindowThread(HWND window);
 
+// Implemented by the thread part (threads.cpp): threads made by CreateThread,
+// each on a real thread of its own, one running at a time.
+bool ThreadBusy(DWORD thread);       // sim::SetBusy
+DWORD LowLevelHooksTimeout();
+bool IsRunnerThread(DWORD thread);   // made by CreateThread and not ended
+// Runs a low-level hook on that thread, which takes the call only while it
+// waits for messages; false when it does not.
+bool CallOnThread(DWORD thread, HOOKPROC proc, int code, WPARAM wParam, LPARAM lParam,
+                  LRESULT* result);
+// GetMessageA of a CreateThread thread with nothing to retrieve: the turn
+// goes back until something may have arrived (true) or the simulation is
+// reset (false: the wait ends with WM_QUIT). False at once on the test's own
+// thread, which never waits.
+bool WaitForMessages();
+bool CloseSyncHandle(HANDLE handle); // an event or thread handle
+// Implemented by system.cpp: WaitForSingleObject on an OpenProcess handle;
+// false when the handle is none.
+bool WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result);
+bool OnOwnThread();                  // the running code is a CreateThread thread's
+void StopThreads();                  // Reset: every such thread ends
+
 // Implemented by the input part: a keyboard event the low-level chain did not
 // swallow updates the key state and reaches the program in front.
 void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
+// Implemented by the message part: one keyboard event through the low-level
+// chain, then KeyPassed when no hook swallowed it.
+LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code);
 
 // Implemented by the library part (libraries.cpp): the modules other than
 // PSAPI. LoadOtherLibrary sets known when the name is one of them and returns

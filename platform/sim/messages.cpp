@@ -38,6 +38,17 @@ state::Hook* FindHook(HHOOK handle) {
 
 bool LowLevel(int type) { return type == WH_KEYBOARD_LL || type == WH_MOUSE_LL; }
 
+void TimedOut(HHOOK handle) {
+  auto& hooks = W().hooks;
+  for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+    if (it->handle == handle) {
+      hooks.erase(it);
+      break;
+    }
+  }
+  ++W().hooksTimedOut;
+}
+
 // Calls hook number `position` of the innermost chain, or the ones after it
 // that still exist; 0 when the chain is exhausted.
 LRESULT CallFrom(size_t position, int code, WPARAM wParam, LPARAM lParam) {
@@ -48,10 +59,26 @@ LRESULT CallFrom(size_t position, int code, WPARAM wParam, LPARAM lParam) {
     HOOKPROC proc = hook->proc;
     // Low-level hooks run on the thread that installed them.
     DWORD thread = LowLevel(hook->type) ? hook->owner : 0;
+    if (thread && internal::ThreadBusy(thread)) {
+      // The event waits for the thread, which takes no call: past the
+      // timeout the system passes it on without the hook and, as Windows 7
+      // and later do, removes the hook.
+      W().now += internal::LowLevelHooksTimeout();
+      TimedOut(chain.hooks[position]);
+      continue;
+    }
     size_t saved = chain.position;
     chain.position = position;
     LRESULT result;
-    {
+    if (thread && thread != W().currentThread && internal::IsRunnerThread(thread)) {
+      if (!internal::CallOnThread(thread, proc, code, wParam, lParam, &result)) {
+        // Not waiting for messages (busy with a wait of its own): the same.
+        Chains().back().position = saved;
+        W().now += internal::LowLevelHooksTimeout();
+        TimedOut(chain.hooks[position]);
+        continue;
+      }
+    } else {
       state::OnThread on(thread);
       result = proc(code, wParam, lParam);
     }
@@ -346,6 +373,7 @@ int Pump() {
   int count = 0;
   MSG msg;
   DWORD thread = W().currentThread;
+  if (internal::ThreadBusy(thread)) return 0;
   while (NextMessage(thread, &msg, nullptr, 0, 0, true, false)) {
     Dispatch(msg);
     ++count;
@@ -374,13 +402,22 @@ int HookCount(int type) {
   return n;
 }
 
-LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code) {
+namespace internal {
+LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code) {
   KBDLLHOOKSTRUCT event{vkCode, 0, flags, W().now, 0};
   LRESULT result = RunChain(WH_KEYBOARD_LL, 0, code, message, reinterpret_cast<LPARAM>(&event),
                             "KBDLLHOOKSTRUCT");
   // What no hook swallowed goes on to the program in front (input.cpp).
-  if (result == 0) internal::KeyPassed(message, vkCode, flags);
+  if (result == 0) KeyPassed(message, vkCode, flags);
   return result;
+}
+}  // namespace internal
+
+int HooksTimedOut() { return W().hooksTimedOut; }
+
+DWORD HookOwner(HHOOK hook) {
+  state::Hook* h = FindHook(hook);
+  return h ? h->owner : 0;
 }
 
 LRESULT MouseEvent(UINT message, DWORD mouseData, int code) {
@@ -516,6 +553,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
   LogCall("PeekMessageA", {Arg(window), Arg(filterMin), Arg(filterMax), Arg(remove)});
   MSG m;
+  if (sim::internal::ThreadBusy(W().currentThread)) return FALSE;
   if (!NextMessage(W().currentThread, &m, window, filterMin, filterMax, (remove & PM_REMOVE) != 0,
                    true))
     return FALSE;
@@ -529,6 +567,12 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
   DWORD thread = W().currentThread;
   for (;;) {
     if (NextMessage(thread, &m, window, filterMin, filterMax, true, true)) break;
+    // A thread of CreateThread waits until it is given something to do.
+    if (sim::internal::OnOwnThread()) {
+      if (sim::internal::WaitForMessages()) continue;
+      m = MSG{nullptr, WM_QUIT, 0, 0, W().now, {0, 0}};
+      break;
+    }
     // Waiting: the clock runs to the next timer of this thread.
     sim::state::Timer* next = nullptr;
     for (auto& entry : W().timers)

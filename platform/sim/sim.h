@@ -345,13 +345,59 @@ int UnboundedWaits();
 // running chain prints as &CWPSTRUCT, &KBDLLHOOKSTRUCT or &MSLLHOOKSTRUCT.
 int HookCount(int type);
 // Calls the installed chain as the window system would and returns its result:
-// newest hook first, each low-level hook on the thread that installed it.
+// newest hook first, each low-level hook on the thread that installed it (see
+// Threads below: a hook whose thread does not take the call is skipped).
 // The structure's time is Now(); mouseData as in MSLLHOOKSTRUCT (wheel delta
 // in the high word). The window system itself only ever passes HC_ACTION.
 // A key event whose chain result is 0 (no hook swallowed it; also with no
 // hook at all) goes on as the key input below says; a mouse event goes nowhere.
+// Key events are taken one at a time: KeyEvent called while an event is in
+// the chain (from a hook) waits behind it and returns 0.
 LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code = HC_ACTION);
 LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
+// Low-level hook calls that were skipped because their thread did not take
+// them within the timeout.
+int HooksTimedOut();
+DWORD HookOwner(HHOOK hook);         // the thread that installed it; 0 for no hook
+
+// ---- Threads (threads.cpp) ---------------------------------------------------
+//
+// CreateThread makes a thread of the caller's process whose start routine
+// runs on a real thread of its own; still, exactly one piece of code runs at
+// any time, so the simulation stays single-threaded. The new thread runs at
+// once, until it first waits or ends; then the creator goes on. A
+// CreateThread thread waits only in GetMessageA with nothing to retrieve, and
+// runs again when:
+//   - a low-level hook it installed is called (KeyEvent, SendInput,
+//     MouseEvent): the hook runs on it and the event goes on with its result;
+//   - another thread waits on an object (WaitForSingleObject): every such
+//     thread retrieves what was posted to it (PostThreadMessageA, WM_QUIT
+//     included) until it waits again or ends.
+// The test's own thread (the host's, or whichever SetCurrentThread chose)
+// never waits: its queue is retrieved only by Pump, PumpThread, PeekMessageA
+// and GetMessageA, as before.
+//
+// A busy thread (SetBusy) stands for one that runs long code and retrieves no
+// messages until the test clears it: Pump and PeekMessageA on it retrieve
+// nothing, and every low-level hook it installed is skipped: the event waits
+// for the thread up to the low-level hooks timeout (the clock advances by it,
+// 1000 ms unless set: the bound of Windows 10), goes on to the next hook
+// without it, and the hook is removed, as on Windows 7 and later (Wine 8
+// waits 2 s, also skips every hook after it in the chain, and keeps the
+// hook; the conformance case records it). A CreateThread thread that is not
+// waiting in GetMessageA when its hook is called is treated the same way.
+//
+// WaitForSingleObject takes, besides process handles, events (CreateEventA, auto- or manual-reset) and
+// thread handles (signaled once the start routine returned). When the object
+// is not signaled after the other threads ran, the wait times out: the clock
+// advances by the timeout; an INFINITE one counts an unbounded wait and fails.
+// CloseHandle closes either. CreateThread logs its stack size, parameter and
+// flags. Reset ends every such thread first: its
+// GetMessageA returns WM_QUIT and its own code runs to the end.
+void SetBusy(DWORD thread, bool busy);
+void SetLowLevelHooksTimeout(DWORD milliseconds);
+void FailThreadCreation(bool fail);  // CreateThread fails (ERROR_NOT_ENOUGH_MEMORY)
+int RunningThreads();                // CreateThread threads not yet ended
 
 // ---- Key input after the hooks (input.cpp) ---------------------------------
 
@@ -364,9 +410,12 @@ LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 // key-up. No character messages are made. A swallowed event changes nothing.
 // With no foreground window the event only changes the key state.
 //
-// SendInput runs the low-level chain for each keyboard input at once, on the
-// hook's thread, before it returns (as Wine does), and returns the number of
-// inputs; a size other than sizeof(INPUT) or no array fails with
+// SendInput queues its keyboard inputs behind the input already waiting and
+// returns the number of inputs: called while no event is in the chain, it
+// takes them (each through the chain, on the hooks' threads) before it
+// returns, as Wine does; called from a hook, they are taken after the event
+// in the chain and those before them (Wine runs them inside the call
+// instead); a size other than sizeof(INPUT) or no array fails with
 // ERROR_INVALID_PARAMETER. Mouse and hardware inputs are counted and do
 // nothing; KEYEVENTF_UNICODE and KEYEVENTF_SCANCODE are not modelled (wVk is
 // used). The hook sees the code as given (VK_MENU stays VK_MENU, as under
@@ -380,6 +429,13 @@ LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 // WM_KEYDOWN / WM_KEYUP.
 std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
 bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
+// GetAsyncKeyState gives 0x8000 for a key that is down in this state (the
+// keys the chain let through) and 0 otherwise; the pressed-since bit is not
+// modelled.
+// The key goes down or up where no hook of this desktop sees it (the secure
+// desktop, a program running as administrator in front): only the key state
+// changes.
+void KeyUnseen(DWORD vkCode, bool down);
 
 // ---- Painting ----------------------------------------------------------------
 

@@ -138,6 +138,7 @@ struct World {
   UINT_PTR nextTimerId = 0x8000;  // ids of timers without a window
   int hookCount = 0;        // hooks installed since reset, for their names
   int unboundedWaits = 0;
+  int hooksTimedOut = 0;    // low-level hook calls skipped for a thread that did not take them
   bool quitPosted = false;
   int quitCode = 0;
 

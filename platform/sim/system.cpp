@@ -236,6 +236,7 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId) {
 
 BOOL CloseHandle(HANDLE handle) {
   LogCall("CloseHandle", {Arg(handle)});
+  if (sim::internal::CloseSyncHandle(handle)) return TRUE;
   auto open = sim::ProcessHandles().find(handle);
   if (open != sim::ProcessHandles().end()) {
     DWORD processId = open->second;
@@ -252,24 +253,24 @@ BOOL CloseHandle(HANDLE handle) {
   return FALSE;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  LogCall("WaitForSingleObject", {Arg(handle), Arg(milliseconds)});
+// WaitForSingleObject on a process handle (threads.cpp takes the call);
+// false when the handle is none.
+bool sim::internal::WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result) {
   auto open = sim::ProcessHandles().find(handle);
-  if (open == sim::ProcessHandles().end()) {
-    SetLastError(6);  // ERROR_INVALID_HANDLE
-    return WAIT_FAILED;
-  }
+  if (open == sim::ProcessHandles().end()) return false;
   if (!(sim::HandleAccess()[handle] & SYNCHRONIZE)) {
     SetLastError(5);  // ERROR_ACCESS_DENIED
-    return WAIT_FAILED;
+    *result = WAIT_FAILED;
+  } else if (sim::ProcessEnded(open->second)) {
+    *result = WAIT_OBJECT_0;
+  } else {
+    if (milliseconds == INFINITE)
+      sim::internal::CountUnboundedWait();
+    else
+      W().now += milliseconds;
+    *result = WAIT_TIMEOUT;
   }
-  if (sim::ProcessEnded(open->second)) return WAIT_OBJECT_0;
-  if (milliseconds == INFINITE) {
-    sim::internal::CountUnboundedWait();
-    return WAIT_TIMEOUT;
-  }
-  W().now += milliseconds;
-  return WAIT_TIMEOUT;
+  return true;
 }
 
 HMODULE sim::internal::LoadBareLibrary(const char* name) {

@@ -745,6 +745,31 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 BOOL IsWow64Process(HANDLE process, PBOOL wow64);
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR name, PDWORD size);
 
+// ---- Threads and events (platform/sim/threads.cpp) ----
+
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+// INFINITE and the WAIT_ results are with the process functions above.
+#define STILL_ACTIVE 0x00000103L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_INVALID_THREAD_ID 1444L
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                    LPCSTR name);
+BOOL SetEvent(HANDLE event);
+// WaitForSingleObject (declared with the process functions) also takes
+// events and thread handles.
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+SHORT GetAsyncKeyState(int vk);
+
 // ---- Monitors and DPI (platform/sim/monitors.cpp) ----
 
 #define MONITOR_DEFAULTTONULL 0x00000000

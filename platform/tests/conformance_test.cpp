@@ -19,6 +19,7 @@
 #include "platform/conformance/titles_cases.cpp"
 #include "platform/conformance/libraries_cases.cpp"
 #include "platform/conformance/hung_cases.cpp"
+#include "platform/conformance/hookthread_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();

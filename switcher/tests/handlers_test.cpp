@@ -180,6 +180,10 @@ const Case kCases[] = {
    Join(kHide, {"PostMessageA(B, 274, 61472, 0)"})},
   {"CancelHidesAndClearsTheMarks", kThree, {}, {Next, MarkClose}, Cancel,
    {0, 1, 0, 0, 0, 0, false, "A", "..."}, kHide},
+  // A release that reaches the hidden switcher (any program may post one)
+  // switches to no row of the list shown before.
+  {"ReleaseWhileHiddenIsIgnored", kThree, {}, {Next, Cancel}, Up(80),
+   {0, -1, 0, 0, 0, 0, false, "A", "..."}, {}},
   {"CancelWhileHiddenStillHides", kThree, {}, {}, Cancel,
    {0, 0, 0, 0, 0, 0, false, "A", ""}, kHide},
   {"MarkTogglesAndMovesOn", kThree, {}, {Next}, MarkClose,

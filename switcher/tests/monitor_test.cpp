@@ -36,7 +36,9 @@ Calls OpenThree() {
   return Geometry();
 }
 
-void OneMonitor(UINT dpi) { sim::SetMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, dpi}}); }
+void OneMonitor(UINT dpi, int height = 1024) {
+  sim::SetMonitors({{{0, 0, 1280, height}, {0, 0, 1280, height}, dpi}});
+}
 
 // At 96 DPI every figure is the one of a system without the DPI functions;
 // only the menu font comes from SystemParametersInfoForDpi.
@@ -286,17 +288,21 @@ TEST(Monitors, TallListsFitTheListsMonitorAtItsDpi) {
     int mode;
     int rows;      // shown
     int height;
+    int screenHeight;
   };
   const Case cases[] = {
-      {"primary screen at 144 DPI", 144, 0, (1024 - 12) / 54, (1024 - 12) / 54 * 54 + 12},
-      {"the second monitor's work area", 96, 1, (728 - 8) / 36, (728 - 8) / 36 * 36 + 8},
+      {"primary screen at 144 DPI", 144, 0, (1024 - 12) / 54, (1024 - 12) / 54 * 54 + 12, 1024},
+      {"the second monitor's work area", 96, 1, (728 - 8) / 36, (728 - 8) / 36 * 36 + 8, 1024},
+      // 18 rows and the 96-DPI margin would fit 980; with the scaled margin
+      // only 17 do.
+      {"a screen the scaled margin decides", 144, 0, 17, 17 * 54 + 12, 18 * 54 + 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     desk::Start([&] {
       sim::SetDpiFunctions(true);
       if (c.mode == 0)
-        OneMonitor(c.dpi);
+        OneMonitor(c.dpi, c.screenHeight);
       else
         TwoMonitors();
     });

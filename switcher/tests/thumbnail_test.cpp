@@ -135,6 +135,26 @@ TEST_F(Thumbnail, UpdateRenewsNothingAndAnotherRowRegistersAgain) {
   EXPECT_EQ(sim::Thumbnails().size(), 1u);
 }
 
+// The grouping keeps the selected window on its row but makes the list
+// shorter, so the list is centred anew: the thumbnail goes beside the row
+// where it now is, not where it was.
+TEST_F(Thumbnail, GroupingThatKeepsTheRowPlacesThePreviewBesideItAnew) {
+  desk::Stop();
+  desk::Start([] { sim::SetDwmThumbnails(true); });
+  desk::Lay("P@Edit* X@Edit Z@Calc");
+  OpenOnB();  // X, row 1
+  ASSERT_EQ(selection, 1);
+  ASSERT_TRUE(IsWindowVisible(PreviewWindow));
+  EXPECT_EQ(RectOf(PreviewWindow).top, RectOf(SwitcherWindow).top + 36 + 1);
+  desk::Send(SWM_GATHER);  // P and X: X is still row 1 of a list one row shorter
+  ASSERT_EQ(selection, 1);
+  EXPECT_EQ(RectOf(PreviewWindow).top, RectOf(SwitcherWindow).top + 36 + 1);
+  desk::Send(SWM_GATHER);  // the whole list again, X still row 1
+  ASSERT_EQ(selection, 1);
+  EXPECT_EQ(RectOf(PreviewWindow).top, RectOf(SwitcherWindow).top + 36 + 1);
+  EXPECT_EQ(sim::Thumbnails().size(), 1u);
+}
+
 // A hung selected window is no wait: the window manager shows its last
 // picture.
 TEST_F(Thumbnail, HungWindowIsShownWithoutAWait) {
