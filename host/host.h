@@ -26,7 +26,6 @@ enum {
   LIBRARY_USER32,
   LIBRARY_DWMAPI,
   LIBRARY_KERNEL32,
-  LIBRARY_SHCORE,
   LIBRARY_NTDLL,
   LIBRARY_COUNT
 };
@@ -42,7 +41,6 @@ extern InternalGetWindowTextProc internalGetWindowText;
 extern SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
 extern GetDpiForWindowProc user32GetDpiForWindow;
 extern SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
-extern GetSystemMetricsForDpiProc user32GetSystemMetricsForDpi;
 
 // dwmapi (Vista and later); without DwmGetWindowAttribute no window counts
 // as cloaked.
@@ -58,10 +56,6 @@ extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
-
-// shcore (Windows 8.1 and later).
-extern HMODULE shcoreModule;
-extern GetDpiForMonitorProc shcoreGetDpiForMonitor;
 
 // ntdll's RtlGetVersion, for the system's own version.
 extern HMODULE ntdllModule;

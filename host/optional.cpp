@@ -23,7 +23,6 @@ InternalGetWindowTextProc internalGetWindowText;
 SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
 GetDpiForWindowProc user32GetDpiForWindow;
 SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
-GetSystemMetricsForDpiProc user32GetSystemMetricsForDpi;
 
 HMODULE dwmapiModule;
 DwmGetWindowAttributeProc dwmGetWindowAttribute;
@@ -37,8 +36,6 @@ HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
-HMODULE shcoreModule;
-GetDpiForMonitorProc shcoreGetDpiForMonitor;
 
 HMODULE ntdllModule;
 RtlGetVersionProc ntdllRtlGetVersion;
@@ -61,7 +58,7 @@ struct OptionalFunction {
 // table as it is (no GetModuleHandleA), and shut-down drops it.
 const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"PSAPI.DLL", &psapiModule},   {"USER32.DLL", &user32Module}, {"dwmapi.dll", &dwmapiModule},
-    {"KERNEL32.DLL", &kernelModule}, {"shcore.dll", &shcoreModule}, {"ntdll.dll", &ntdllModule},
+    {"KERNEL32.DLL", &kernelModule}, {"ntdll.dll", &ntdllModule},
 };
 
 // Within a library, in the order they are looked up.
@@ -72,7 +69,6 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_USER32, "SetThreadDpiAwarenessContext", &user32SetThreadDpiAwarenessContext},
     {LIBRARY_USER32, "GetDpiForWindow", &user32GetDpiForWindow},
     {LIBRARY_USER32, "SystemParametersInfoForDpi", &user32SystemParametersInfoForDpi},
-    {LIBRARY_USER32, "GetSystemMetricsForDpi", &user32GetSystemMetricsForDpi},
     {LIBRARY_DWMAPI, "DwmGetWindowAttribute", &dwmGetWindowAttribute},
     {LIBRARY_DWMAPI, "DwmIsCompositionEnabled", &dwmIsCompositionEnabled},
     {LIBRARY_DWMAPI, "DwmRegisterThumbnail", &dwmRegisterThumbnail},
@@ -81,7 +77,6 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
-    {LIBRARY_SHCORE, "GetDpiForMonitor", &shcoreGetDpiForMonitor},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
 };
 

@@ -52,12 +52,6 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
-typedef int(WINAPI* GetSystemMetricsForDpiProc)(int index, UINT dpi);
-
-// shcore's GetDpiForMonitor (Windows 8.1); dpiType is a MONITOR_DPI_TYPE
-// (0: MDT_EFFECTIVE_DPI).
-typedef HRESULT(WINAPI* GetDpiForMonitorProc)(HMONITOR monitor, int dpiType, UINT* dpiX,
-                                             UINT* dpiY);
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800

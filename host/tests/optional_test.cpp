@@ -38,7 +38,6 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_USER32, user32SetThreadDpiAwarenessContext),
       POINTER(LIBRARY_USER32, user32GetDpiForWindow),
       POINTER(LIBRARY_USER32, user32SystemParametersInfoForDpi),
-      POINTER(LIBRARY_USER32, user32GetSystemMetricsForDpi),
       POINTER(LIBRARY_DWMAPI, dwmGetWindowAttribute),
       POINTER(LIBRARY_DWMAPI, dwmIsCompositionEnabled),
       POINTER(LIBRARY_DWMAPI, dwmRegisterThumbnail),
@@ -47,24 +46,22 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_DWMAPI, dwmUnregisterThumbnail),
       POINTER(LIBRARY_KERNEL32, kernelIsWow64Process),
       POINTER(LIBRARY_KERNEL32, kernelQueryFullProcessImageNameA),
-      POINTER(LIBRARY_SHCORE, shcoreGetDpiForMonitor),
       POINTER(LIBRARY_NTDLL, ntdllRtlGetVersion),
   };
   return pointers;
 }
 
 HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule, &user32Module, &dwmapiModule, &kernelModule,
-                                   &shcoreModule, &ntdllModule};
+                                   &ntdllModule};
 
-// What the simulated desktop does not export: the DPI functions, shcore, and
+// What the simulated desktop does not export: the DPI functions and
 // the thumbnail functions unless a test asks for them. The rows below take
 // more away.
 const std::set<std::string> NEVER_THERE = {
     "user32SetThreadDpiAwarenessContext", "user32GetDpiForWindow",
-    "user32SystemParametersInfoForDpi",   "user32GetSystemMetricsForDpi",
-    "dwmIsCompositionEnabled",            "dwmRegisterThumbnail",
-    "dwmUpdateThumbnailProperties",       "dwmQueryThumbnailSourceSize",
-    "dwmUnregisterThumbnail",             "shcoreGetDpiForMonitor"};
+    "user32SystemParametersInfoForDpi",   "dwmIsCompositionEnabled",
+    "dwmRegisterThumbnail",               "dwmUpdateThumbnailProperties",
+    "dwmQueryThumbnailSourceSize",        "dwmUnregisterThumbnail"};
 
 class OptionalFunctionsTest : public ::testing::Test {
  protected:
@@ -79,7 +76,7 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
   const struct Case {
     const char* what;
     std::function<void()> system;
-    std::set<int> missingLibraries;  // besides shcore
+    std::set<int> missingLibraries;
     std::set<std::string> missingFunctions;
   } cases[] = {
       {"everything", [] {}, {}, {}},
@@ -114,7 +111,7 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
 
     int loaded = 0;
     for (int library = 0; library < LIBRARY_COUNT; ++library) {
-      bool present = library != LIBRARY_SHCORE && !c.missingLibraries.count(library);
+      bool present = !c.missingLibraries.count(library);
       EXPECT_EQ(*Modules[library] != nullptr, present) << "library " << library;
       loaded += present ? 1 : 0;
     }
@@ -152,7 +149,7 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
       {true,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)", "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
-        "LoadLibraryExA(\"shcore.dll\", 0, 2048)", "LoadLibraryExA(\"ntdll.dll\", 0, 2048)"}},
+        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)"}},
       {false,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\PSAPI.DLL\")",
@@ -162,8 +159,6 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
         "LoadLibraryA(\"C:\\windows\\system32\\dwmapi.dll\")",
         "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\KERNEL32.DLL\")",
-        "LoadLibraryExA(\"shcore.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
-        "LoadLibraryA(\"C:\\windows\\system32\\shcore.dll\")",
         "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\ntdll.dll\")"}},
   };

@@ -95,7 +95,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetSystemMetrics(0)",
       "GetSystemMetrics(1)",
       // Each library from the system folder, before the popups: they are
-      // created per-monitor aware where USER32 can; shcore is missing here.
+      // created per-monitor aware where USER32 can.
       "LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)",
       "GetProcAddress(PSAPI.DLL, \"EnumProcessModules\")",
       "GetProcAddress(PSAPI.DLL, \"GetModuleFileNameExA\")",
@@ -104,7 +104,6 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(USER32.DLL, \"SetThreadDpiAwarenessContext\")",
       "GetProcAddress(USER32.DLL, \"GetDpiForWindow\")",
       "GetProcAddress(USER32.DLL, \"SystemParametersInfoForDpi\")",
-      "GetProcAddress(USER32.DLL, \"GetSystemMetricsForDpi\")",
       "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)",
       "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
       "GetProcAddress(dwmapi.dll, \"DwmIsCompositionEnabled\")",
@@ -115,7 +114,6 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
-      "LoadLibraryExA(\"shcore.dll\", 0, 2048)",
       "LoadLibraryExA(\"ntdll.dll\", 0, 2048)",
       "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
