@@ -83,24 +83,49 @@ static int HasToolStyle(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
-// What the first pass read of each window, in the order it met them, so
-// that the second pass, which meets the same windows in the same order, does
-// not ask them again. A window that appeared between the passes, or one met
-// out of order, is asked afresh.
+// What is known of each window of the first pass, in the order it met
+// them. The first pass reads only the style, which says whether the window
+// is visible: most top-level windows of a desktop are invisible, and no
+// invisible window needs more, unless it is the owner root of a window that
+// is listed. The rest is read when first needed and kept for the rest of
+// the build. A window that appeared between the passes has no facts.
 struct WindowFacts {
   HWND window;
-  HWND parent;
-  HWND owner;
   DWORD style;
-  int toolStyle;  // -1 when the first pass did not read the extended style
+  HWND owner;
+  HWND parent;
+  int ownerKnown;
+  int parentKnown;
+  int toolStyle;  // -1 while not read
+  int dialog;     // -1 while not read
+  int root;       // -1 while not decided, else whether it is a root
 };
 
 static WindowFacts facts[MAX_TASKS];
 static int factCount;
 static int factCursor;
 
+// Set when the first pass met more windows than it keeps facts of: it then
+// records every root as it meets it, in the order of the rules, and the
+// second pass only looks roots up.
+static int rootsAsMet;
+// Set once the owner roots of the owned dialogs are recorded.
+static int dialogRootsRecorded;
+
+static void InitFacts(WindowFacts* known, HWND window, DWORD style) {
+  known->window = window;
+  known->style = style;
+  known->owner = 0;
+  known->parent = 0;
+  known->ownerKnown = 0;
+  known->parentKnown = 0;
+  known->toolStyle = -1;
+  known->dialog = -1;
+  known->root = -1;
+}
+
 // The facts of the window the second pass meets now, or 0.
-static const WindowFacts* FactsOf(HWND window) {
+static WindowFacts* FactsOf(HWND window) {
   if (factCursor >= 0 && factCursor < factCount && facts[factCursor].window == window)
     return &facts[factCursor++];
   // Windows of the first pass that are gone are passed over.
@@ -113,12 +138,63 @@ static const WindowFacts* FactsOf(HWND window) {
   return 0;
 }
 
-// The window at the end of the owner chain that starts at owner.
-static HWND OwnerRoot(HWND owner) {
+// The facts of any window of the first pass, or 0.
+static WindowFacts* FactsAnywhere(HWND window) {
+  for (int i = 0; i < factCount && i < MAX_TASKS; i++) {
+    if (facts[i].window == window) return &facts[i];
+  }
+  return 0;
+}
+
+static HWND OwnerOf(WindowFacts* known) {
+  if (!known->ownerKnown) {
+    known->owner = GetWindow(known->window, GW_OWNER);
+    known->ownerKnown = 1;
+  }
+  return known->owner;
+}
+
+// GetParent as documented: a child window's parent, a popup's owner, else
+// none. The style tells which; only a child's parent is asked.
+static HWND ParentOf(WindowFacts* known) {
+  if (!known->parentKnown) {
+    if (known->style & WS_CHILD) known->parent = GetParent(known->window);
+    else if (known->style & WS_POPUP) known->parent = OwnerOf(known);
+    else known->parent = 0;
+    known->parentKnown = 1;
+  }
+  return known->parent;
+}
+
+static int ToolOf(WindowFacts* known) {
+  if (known->toolStyle < 0) known->toolStyle = HasToolStyle(known->window);
+  return known->toolStyle;
+}
+
+// The tool style of any window, from its facts when it has them.
+static int ToolOfWindow(HWND window) {
+  WindowFacts* known = FactsAnywhere(window);
+  return known ? ToolOf(known) : HasToolStyle(window);
+}
+
+static int IsDialogClass(HWND window);
+
+static int DialogOf(WindowFacts* known) {
+  if (known->dialog < 0) known->dialog = IsDialogClass(known->window);
+  return known->dialog;
+}
+
+// The window at the end of the owner chain that starts at owner. *ended is
+// set when that window has no owner (a looping chain ends at the bound).
+static HWND OwnerRoot(HWND owner, int* ended) {
   HWND root = owner;
+  *ended = 0;
   for (int depth = 0; depth < MAX_OWNER_DEPTH; depth++) {
     HWND next = GetWindow(root, GW_OWNER);
-    if (!next) break;
+    if (!next) {
+      *ended = 1;
+      break;
+    }
     root = next;
   }
   return root;
@@ -139,6 +215,61 @@ static int IsRoot(HWND window) {
     if (RootTable[i] == window) found = 1;
   }
   return found;
+}
+
+// A window with neither parent nor owner that is no tool window.
+static int IsPlainRoot(WindowFacts* known) {
+  return !OwnerOf(known) && !ParentOf(known) && !ToolOf(known);
+}
+
+// An owned dialog whose owner root is a tool window makes that root a root,
+// once for each such dialog.
+static void RecordDialogRoot(WindowFacts* known) {
+  HWND owner = OwnerOf(known);
+  if (!owner || !DialogOf(known)) return;
+  int ended;
+  HWND root = OwnerRoot(owner, &ended);
+  if (ToolOfWindow(root)) AppendRoot(root);
+}
+
+// The roots that one window of the first pass stands for, recorded as the
+// window is met.
+static void RecordRootsOf(WindowFacts* known) {
+  if (!OwnerOf(known) && !ParentOf(known)) {
+    if (!ToolOf(known)) AppendRoot(known->window);
+    return;
+  }
+  // A dialog with a parent and no owner records nothing: it finds a root only
+  // if it is one of the unowned windows itself.
+  RecordDialogRoot(known);
+}
+
+// Whether key stands at the head of a listed window's owner chain: a window
+// of the first pass with neither parent nor owner that is no tool window, or
+// a tool window that owns, at the end of a chain, a dialog of the first pass.
+// Decided for the keys that the second pass looks up only, and recorded in
+// RootTable once decided. known is key's facts when the caller has them.
+static int IsRootKey(HWND key, WindowFacts* known) {
+  if (rootsAsMet) return IsRoot(key);
+  if (!known) known = FactsAnywhere(key);
+  if (known) {
+    if (known->root >= 0) return known->root;
+    if (IsPlainRoot(known)) {
+      known->root = 1;
+      AppendRoot(key);
+      return 1;
+    }
+  }
+  int root = 0;
+  if (ToolOfWindow(key)) {
+    if (!dialogRootsRecorded) {
+      dialogRootsRecorded = 1;
+      for (int i = 0; i < factCount && i < MAX_TASKS; i++) RecordDialogRoot(&facts[i]);
+    }
+    root = IsRoot(key);
+  }
+  if (known) known->root = root;
+  return root;
 }
 
 static int IsDialogClass(HWND window) {
@@ -186,6 +317,8 @@ int BuildTaskList(void) {
   ClearTaskList();
   factCount = 0;
   factCursor = 0;
+  rootsAsMet = 0;
+  dialogRootsRecorded = 0;
   BeginIconRound();
   BeginPathRound();
   EnumWindows(CollectRoots, 0);
@@ -195,40 +328,22 @@ int BuildTaskList(void) {
   return CountTasks();
 }
 
-// GetParent as documented: a child window's parent, a popup's owner, else
-// none. The style tells which; only a child's parent is asked.
-static HWND ParentFromStyle(HWND window, DWORD style, HWND owner) {
-  if (style & WS_CHILD) return GetParent(window);
-  if (style & WS_POPUP) return owner;
-  return 0;
-}
-
 BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
   DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
-  HWND owner = GetWindow(window, GW_OWNER);
-  HWND parent = ParentFromStyle(window, style, owner);
-  WindowFacts* known = 0;
   if (factCount >= 0 && factCount < MAX_TASKS) {
-    known = &facts[factCount++];
-    known->window = window;
-    known->parent = parent;
-    known->owner = owner;
-    known->style = style;
-    known->toolStyle = -1;
-  }
-  if (!parent && !owner) {
-    int tool = HasToolStyle(window);
-    if (known) known->toolStyle = tool;
-    if (!tool) AppendRoot(window);
+    InitFacts(&facts[factCount++], window, style);
     return TRUE;
   }
-  if (!IsDialogClass(window)) return TRUE;
-  // A dialog with a parent and no owner records nothing: it finds a root only
-  // if it is one of the unowned windows itself.
-  if (owner) {
-    HWND root = OwnerRoot(owner);
-    if (HasToolStyle(root)) AppendRoot(root);
+  // More windows than facts are kept of: from here on the roots are recorded
+  // as the windows are met, those met so far first, so that the table holds
+  // the first MAX_TASKS roots in order.
+  if (!rootsAsMet) {
+    rootsAsMet = 1;
+    for (int i = 0; i < factCount && i < MAX_TASKS; i++) RecordRootsOf(&facts[i]);
   }
+  WindowFacts met;
+  InitFacts(&met, window, style);
+  RecordRootsOf(&met);
   return TRUE;
 }
 
@@ -237,7 +352,9 @@ BOOL CALLBACK CollectRoots(HWND window, LPARAM param) {
 // pass read the style. Each test only reads, so their order changes no
 // answer; the styles come from the first pass where it read them, and the
 // window manager, the dearest to ask, is asked last.
-static int Qualifies(HWND window, const WindowFacts* known) {
+// *thread and *processId receive the window's thread and process once the
+// title test has asked them.
+static int Qualifies(HWND window, WindowFacts* known, DWORD* thread, DWORD* processId) {
   // A window that is no child is visible and enabled as its own style says;
   // a child is visible only with its parents.
   if (known && !(known->style & WS_CHILD)) {
@@ -246,7 +363,7 @@ static int Qualifies(HWND window, const WindowFacts* known) {
     if (!IsWindowVisible(window)) return 0;
     if (!IsWindowEnabled(window)) return 0;
   }
-  int tool = known && known->toolStyle >= 0 ? known->toolStyle : HasToolStyle(window);
+  int tool = known ? ToolOf(known) : HasToolStyle(window);
   if (tool) return 0;
   RECT rect = {0, 0, 0, 0};
   GetWindowRect(window, &rect);
@@ -255,7 +372,8 @@ static int Qualifies(HWND window, const WindowFacts* known) {
   // Windows counts a minimized window on the monitor of its restored
   // position; a window on no monitor counts on the nearest.
   if (taskMonitor && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != taskMonitor) return 0;
-  if (WindowTitleLength(window) <= 0) return 0;
+  *thread = GetWindowThreadProcessId(window, processId);
+  if (WindowTitleLengthOf(window, *thread, *processId) <= 0) return 0;
   if (IsCloaked(window)) return 0;
   return 1;
 }
@@ -356,31 +474,40 @@ static DWORD ApplicationPath(HWND window, DWORD processId, int n, char* path) {
 }
 
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
-  const WindowFacts* known = FactsOf(window);
-  if (!Qualifies(window, known)) return TRUE;
+  WindowFacts* known = FactsOf(window);
+  DWORD processId = 0;
+  DWORD thread = 0;
+  if (!Qualifies(window, known, &thread, &processId)) return TRUE;
 
   HWND related;
   HWND key;
-  HWND owner = known ? known->owner : GetWindow(window, GW_OWNER);
+  WindowFacts* keyFacts = 0;
+  HWND owner = known ? OwnerOf(known) : GetWindow(window, GW_OWNER);
   if (owner) {
-    related = OwnerRoot(owner);
+    int ended;
+    related = OwnerRoot(owner, &ended);
     key = related;
+    keyFacts = rootsAsMet ? 0 : FactsAnywhere(key);
+    // The walk has just asked the root for its owner.
+    if (keyFacts && ended && !keyFacts->ownerKnown) {
+      keyFacts->owner = 0;
+      keyFacts->ownerKnown = 1;
+    }
   } else {
-    related = known ? known->parent : GetParent(window);
+    related = known ? ParentOf(known) : GetParent(window);
     key = window;
+    keyFacts = known;
   }
 
   for (int i = 0; i < MAX_TASKS && TaskList[i].window; i++) {
     if (TaskList[i].window == window) return TRUE;
     if (related && TaskList[i].window == related) return TRUE;
   }
-  if (!IsRoot(key)) return TRUE;
+  if (!IsRootKey(key, keyFacts)) return TRUE;
 
   int n = CountTasks();
   if (n < 0 || n >= MAX_TASKS) return TRUE;
   TaskEntry* entry = &TaskList[n];
-  DWORD processId = 0;
-  DWORD thread = GetWindowThreadProcessId(window, &processId);
   HWND source = related ? related : window;
   HICON icon = source == window ? KnownTaskIcon(source, thread, processId)
                                 : KnownTaskIcon(source, 0, 0);

@@ -81,3 +81,6 @@ int AskWithinBound(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWOR
 // InternalGetWindowText comes from the table of optional functions.
 int ReadWindowTitle(HWND window, WCHAR* buffer, int size);
 int WindowTitleLength(HWND window);
+// The same for a window whose thread and process the caller has just asked
+// (GetWindowThreadProcessId), so that they are not asked again.
+int WindowTitleLengthOf(HWND window, DWORD thread, DWORD process);

@@ -28,11 +28,15 @@ static WCHAR askedWide[TITLE_UNITS * 4];
 
 // The thread of a window of this process other than the calling thread; 0
 // for the calling thread's windows and other processes' windows.
+static DWORD OtherThreadOf(DWORD thread, DWORD process) {
+  if (!thread || process != GetCurrentProcessId() || thread == GetCurrentThreadId()) return 0;
+  return thread;
+}
+
 static DWORD OtherThreadOfThisProcess(HWND window) {
   DWORD process = 0;
   DWORD thread = GetWindowThreadProcessId(window, &process);
-  if (!thread || process != GetCurrentProcessId() || thread == GetCurrentThreadId()) return 0;
-  return thread;
+  return OtherThreadOf(thread, process);
 }
 
 // The title asked of the window's thread, within the bound, converted from
@@ -80,7 +84,13 @@ int ReadWindowTitle(HWND window, WCHAR* buffer, int size) {
 }
 
 int WindowTitleLength(HWND window) {
-  DWORD thread = OtherThreadOfThisProcess(window);
+  DWORD process = 0;
+  DWORD thread = GetWindowThreadProcessId(window, &process);
+  return WindowTitleLengthOf(window, thread, process);
+}
+
+int WindowTitleLengthOf(HWND window, DWORD windowThread, DWORD process) {
+  DWORD thread = OtherThreadOf(windowThread, process);
   if (!thread) return GetWindowTextLengthW(window);
   if (internalGetWindowText) {
     int units = internalGetWindowText(window, copiedTitle, TITLE_UNITS);

@@ -227,8 +227,11 @@ std::vector<HWND> ReferenceList() {
 }
 
 // Owners, dialogs, tool windows, children, invisible, disabled, cloaked,
-// empty-titled and empty windows, and now and then an owner loop.
-void LayRandomDesktop(std::mt19937& random) {
+// empty-titled and empty windows, and now and then an owner loop. Dense
+// desktops have more invisible windows, tool windows and owner chains, so
+// that listed windows often stand below invisible roots, tool roots and the
+// dialogs that make them roots.
+void LayRandomDesktop(std::mt19937& random, bool dense = false) {
   auto chance = [&random](int percent) { return (int)(random() % 100) < percent; };
   std::vector<DWORD> processes;
   for (int i = 0; i < 3; i++) processes.push_back(sim::AddProcess("C:\\P\\" + std::to_string(i) + ".exe"));
@@ -239,12 +242,12 @@ void LayRandomDesktop(std::mt19937& random) {
     sim::Window w(classes[random() % 4]);
     w.Title(chance(15) ? "" : "W" + std::to_string(i));
     w.Process(processes[random() % processes.size()]);
-    if (chance(30)) w.Hidden();
+    if (chance(dense ? 50 : 30)) w.Hidden();
     if (chance(10)) w.Disabled();
-    if (chance(15)) w.Tool();
+    if (chance(dense ? 35 : 15)) w.Tool();
     if (chance(10)) w.Topmost();
     if (chance(5)) w.Rect(10, 10, 10 + (int)(random() % 2) * 50, 60);
-    if (!made.empty() && chance(45)) w.Owner(made[random() % made.size()]);
+    if (!made.empty() && chance(dense ? 65 : 45)) w.Owner(made[random() % made.size()]);
     else if (!made.empty() && chance(6)) w.Parent(made[random() % made.size()]);
     HWND h = w.Add();
     if (chance(10)) sim::SetCloaked(h, 1 + (DWORD)(random() % 2));
@@ -261,11 +264,11 @@ void LayRandomDesktop(std::mt19937& random) {
 }
 
 TEST_F(Caches, ListIsTheListTheRulesGiveOnRandomDesktops) {
-  for (unsigned seed = 1; seed <= 100; seed++) {
+  for (unsigned seed = 1; seed <= 300; seed++) {
     SCOPED_TRACE(seed);
     FreshDesktop();
     std::mt19937 random(seed);
-    LayRandomDesktop(random);
+    LayRandomDesktop(random, seed > 100);
     std::vector<HWND> expected = ReferenceList();
     sim::ClearLog();
     BuildTaskList();
@@ -279,13 +282,31 @@ TEST_F(Caches, ListIsTheListTheRulesGiveOnRandomDesktops) {
   }
 }
 
+// Past the facts the first pass keeps: a desktop of more top-level windows
+// than the tables hold, most of them invisible roots, so that some of the
+// random desktop's roots are beyond the table's capacity.
+TEST_F(Caches, ListIsTheListTheRulesGiveBeyondTheTablesCapacity) {
+  for (unsigned seed = 1; seed <= 6; seed++) {
+    SCOPED_TRACE(seed);
+    FreshDesktop();
+    for (int i = 0; i < MAX_TASKS - 12; i++) sim::Window("Idle").Title("Idle").Hidden().Add();
+    std::mt19937 random(seed);
+    LayRandomDesktop(random, seed % 2 == 0);
+    std::vector<HWND> expected = ReferenceList();
+    BuildTaskList();
+    ASSERT_EQ(Listed(), expected);
+    ForgetProcessPaths();
+    UnloadOptionalLibrary(LIBRARY_DWMAPI);
+  }
+}
+
 // ---- Queries per window ---------------------------------------------------------
 
 // An opening of a desktop of listed windows over a few processes, with four
 // times as many invisible top-level windows: what it asks of the window
 // system per invisible window and per listed one, printed for the notes.
-// An invisible window costs the first pass's three queries (style, owner,
-// extended style) and nothing in the second pass; the second opening of a
+// An invisible window that roots no listed window costs the first pass's one
+// query (its style) and nothing in the second pass; the second opening of a
 // listed window asks no module path.
 TEST_F(Caches, QueriesPerListedAndPerInvisibleWindow) {
   const int listed = 20;
@@ -315,7 +336,7 @@ TEST_F(Caches, QueriesPerListedAndPerInvisibleWindow) {
     double listedCalls = (double)(total - perInvisible) / listed;
     std::printf("opening %d: %.2f calls per invisible window, %.2f per listed window\n", opening,
                 invisibleCalls, listedCalls);
-    EXPECT_EQ(perInvisible, 3 * (int)invisible.size());
+    EXPECT_EQ(perInvisible, (int)invisible.size());
     if (opening == 2) EXPECT_TRUE(sim::LogOf({"OpenProcess", "EnumProcessModules"}).empty());
   }
 }
