@@ -128,11 +128,16 @@ static int IsListedRow(int row) {
   return row >= 0 && row < MAX_TASKS && TaskList[row].window && TaskList[row].activationWindow;
 }
 
+// The selected row in the highlight colours, the text colour put back after.
+static void DrawHighlighted(HDC dc, int row, void (*draw)(HDC, int, HBRUSH)) {
+  COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  draw(dc, row, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, keptColor);
+}
+
 static void PaintSelectedRow(HDC dc) {
   if (!IsShownRow(selection)) return;
-  COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  PaintRow(dc, selection, GetSysColorBrush(COLOR_HIGHLIGHT));
-  SetTextColor(dc, keptColor);
+  DrawHighlighted(dc, selection, PaintRow);
 }
 
 // Every row of the run, the selected one last in the highlight colours.
@@ -166,9 +171,7 @@ void PaintRowNow(int row) {
   HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
   SetBkMode(dc, TRANSPARENT);
   if (row == selection) {
-    COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    DrawRow(dc, row, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, keptColor);
+    DrawHighlighted(dc, row, DrawRow);
   } else {
     DrawRow(dc, row, GetSysColorBrush(COLOR_MENU));
   }
