@@ -56,6 +56,8 @@ extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+// KERNEL32's FindNLSStringEx (Vista), for the search of the list that stays open.
+extern FindNLSStringExProc kernelFindNLSStringEx;
 
 // ntdll's RtlGetVersion, for the system's own version.
 extern HMODULE ntdllModule;

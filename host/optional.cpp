@@ -35,6 +35,7 @@ DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+FindNLSStringExProc kernelFindNLSStringEx;
 
 
 HMODULE ntdllModule;
@@ -77,6 +78,7 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
+    {LIBRARY_KERNEL32, "FindNLSStringEx", &kernelFindNLSStringEx},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
 };
 

@@ -52,6 +52,18 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
+// KERNEL32's FindNLSStringEx (Vista and later): where a text lies in another,
+// compared as the system compares text.
+typedef int(WINAPI* FindNLSStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR source,
+                                         int sourceLength, LPCWSTR value, int valueLength,
+                                         LPINT found, LPVOID version, LPVOID reserved,
+                                         LPARAM sortHandle);
+#ifndef FIND_FROMSTART
+#define FIND_FROMSTART 0x00400000
+#endif
+#ifndef LINGUISTIC_IGNORECASE
+#define LINGUISTIC_IGNORECASE 0x00000010
+#endif
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800

@@ -191,6 +191,7 @@ void PaintSwitcher(HWND window) {
     SetBkMode(dc, TRANSPARENT);
     if (wholeRun) {
       PaintAllRows(dc);
+      if (stickyList) PaintSearchLine(dc);
     } else {
       PaintMovedRows(dc);
     }

@@ -67,7 +67,7 @@ int IsShownRow(int row) {
   return row >= firstShownRow && row - firstShownRow < shownRows && row < CountTasks();
 }
 
-int ShownRowOffset(int row) { return row - firstShownRow; }
+int ShownRowOffset(int row) { return row - firstShownRow + ListTopLines(); }
 
 // Centred in the list area, at the DPI of the monitor it lies on, as tall as
 // the rows shown, with the run that shows the selection from the list's top.
@@ -77,11 +77,15 @@ void ShowSwitcher(int rows) {
   TakeListDpi(&area);
   long long areaWidth = (long long)area.right - area.left;
   long long areaHeight = (long long)area.bottom - area.top;
-  shownRows = RowsShown(rows, areaHeight);
+  // The search line of the list that stays open takes a row's place.
+  int topLines = ListTopLines();
+  shownRows = RowsShown(rows + topLines, areaHeight) - topLines;
+  if (shownRows < 1) shownRows = 1;
   firstShownRow = 0;
   ShowSelectedRow();
   long long width = ScaleToListDpi(Settings.Window.Width);
-  long long listHeight = (long long)shownRows * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
+  long long listHeight =
+      (long long)(shownRows + topLines) * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
   // Signed divisions, truncated toward zero.
   long long x = area.left + (areaWidth - width) / 2;
   long long y = area.top + (areaHeight - listHeight) / 2;
@@ -94,6 +98,7 @@ void ShowSwitcher(int rows) {
 }
 
 void HideSwitcher(void) {
+  LeaveSticky();
   ShowWindow(SwitcherWindow, SW_HIDE);
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
@@ -121,7 +126,13 @@ int RowFromY(int y) {
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
   // when below 0. Such a list always fits, so its run starts at row 0.
-  return firstShownRow + (int)((long long)y / RowPitch());
+  long long line = (long long)y / RowPitch();
+  // The search line above the rows is no row.
+  if (ListTopLines()) {
+    line -= ListTopLines();
+    if (line < 0) return -1;
+  }
+  return firstShownRow + (int)line;
 }
 
 int IsForegroundListed(HWND window) {
@@ -218,7 +229,8 @@ static void OnNext(void) {
 }
 
 static void OnCommit(void) {
-  if (!painted) return;
+  // Alt's release leaves the list that stays open as it is.
+  if (!painted || stickyList) return;
   HideSwitcher();
   if (AnyMarked()) {
     ExecuteMarks();
@@ -268,6 +280,13 @@ static void WatchAltHold(void) {
 static void CheckAltHeld(void) {
   if (!watchedSwitch || (GetAsyncKeyState(VK_MENU) & 0x8000)) return;
   if (!switchingActive || switchNumber != watchedSwitch) return;  // the release came
+  // The list that stays open is meant to outlive Alt: only the switch ends.
+  if (stickyList) {
+    abandonedSwitch = watchedSwitch;
+    KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
+    watchedSwitch = 0;
+    return;
+  }
   abandonedSwitch = watchedSwitch;
   OnCancel();
 }
@@ -283,6 +302,10 @@ static void OnMark(int kind) {
 }
 
 static void OnGather(void) {
+  if (stickyList) {
+    StickyGather();
+    return;
+  }
   int index = selection;
   int n = ToggleGrouping(grouped ? 0 : 1, &index);
   if (n <= 0) return;
@@ -340,6 +363,8 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();
+      else if (wParam == STICKY_CHECK_TIMER_ID)
+        CheckStickyForeground();
       else
         OnSwitcherTimer(wParam);
       return 0;
@@ -388,6 +413,18 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case SWM_GATHER:
       OnGather();
       return 0;
+    case SWM_STICKY:
+      OnSticky();
+      return 0;
+    case SWM_SEARCH:
+      OnSearch();
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (OnStickyKey(message, wParam, lParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
     case SWM_QUIT:
       PostQuitMessage(0);
       return 0;

@@ -114,6 +114,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
+      "GetProcAddress(KERNEL32.DLL, \"FindNLSStringEx\")",
       "LoadLibraryExA(\"ntdll.dll\", 0, 2048)",
       "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
@@ -153,7 +154,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
     if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 18);
+  EXPECT_EQ(reads, 19);
   EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, hook);

@@ -437,6 +437,31 @@ bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 // changes.
 void KeyUnseen(DWORD vkCode, bool down);
 
+// ---- Keys to text (text.cpp) --------------------------------------------------
+
+// GetKeyState gives what GetAsyncKeyState gives (the thread's own view of
+// the keys is not kept apart); GetKeyboardState 0x80 for each key down.
+// GetKeyboardLayout gives the one layout of the desktop, for every thread:
+// "en-US" (0x04090409, the default) or "de-DE" (0x04070407). ToUnicodeEx
+// types, in that layout, the letters (Shift for capitals, Ctrl alone for
+// control characters, Alt alone nothing), the digits and a few punctuation
+// keys with and without Shift, AltGr (Ctrl+Alt) characters of the German
+// layout (@ on Q, the euro sign on E), its umlauts and its Y and Z, Space,
+// and Backspace, Tab, Enter and Escape as their control characters; every
+// other key types nothing (0). The German acute accent (VK_OEM_6) is a dead
+// key: -1 with its spacing form; the composition with the next key is not
+// modelled, and the flags are ignored. CapsLock is not modelled.
+void SetKeyboardLayout(const std::string& name);
+// CharLowerBuffW and FindNLSStringEx with LINGUISTIC_IGNORECASE fold case
+// for ASCII, Latin-1, Greek and Cyrillic letters (one to one, as the
+// system's linguistic comparison does for them). FindNLSStringEx takes
+// FIND_FROMSTART, optionally with LINGUISTIC_IGNORECASE (else
+// ERROR_INVALID_FLAGS), and no version, reserved or sort handle; not found
+// is -1 with ERROR_SUCCESS. KERNEL32 exports it unless this says otherwise
+// (Windows XP).
+void SetFindNLSStringEx(bool present);
+char16_t FoldCase(char16_t c);
+
 // ---- Painting ----------------------------------------------------------------
 
 // IsWindowVisible: the window has WS_VISIBLE and so has each parent of a
