@@ -161,3 +161,6 @@ void RunLibrariesConformanceCases(void);
 // Low-level hooks on threads of their own, SendInput, the key state
 // (hookthread_cases.cpp).
 void RunHookThreadConformanceCases(void);
+// Ctrl+Alt+Tab at a low-level hook, a popup taking the foreground, keys to
+// text and the case-blind search (sticky_cases.cpp).
+void RunStickyConformanceCases(void);

@@ -424,7 +424,7 @@ int RunningThreads();                // CreateThread threads not yet ended
 // not its release), as Windows reports them. The kind follows the key state
 // as the window system decides it: Alt's press is WM_SYSKEYDOWN (WM_KEYDOWN
 // with Control down); Alt's release is WM_SYSKEYUP when no other key went
-// down since Alt's press, else WM_KEYUP; F10, and any key while Alt is down
+// down since Alt's press and Control is up, else WM_KEYUP; F10, and any key while Alt is down
 // and Control is not, gives WM_SYSKEYDOWN / WM_SYSKEYUP; everything else
 // WM_KEYDOWN / WM_KEYUP.
 std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
