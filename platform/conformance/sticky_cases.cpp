@@ -64,17 +64,23 @@ void StSettle() {
 }
 
 // With Ctrl held, Alt+Tab reaches the hook as a plain key press, in either
-// order of Ctrl and Alt; Alt's release after it is a plain key-up. Wine 8
-// sets no LLKHF_ALTDOWN; Windows (and the simulated desktop) set it on the
-// Tab press while Alt is held.
+// order of Ctrl and Alt; Alt's release after it is a plain key-up when Ctrl
+// went down first. Wine 8 sets no LLKHF_ALTDOWN; Windows (and the simulated
+// desktop) set it on the Tab press while Alt is held. With Alt first, Wine 8
+// reports Ctrl's press as a plain key press and Alt's release as a system
+// key-up; the simulated desktop keeps the documented rule (a key pressed
+// while Alt is held is a system key press) and, as Ctrl is held, a plain
+// key-up. The hooks take Alt's release of either kind.
 void StCtrlAltTabIsAPlainKeyPress() {
+  const bool wine = ConformanceOnWine();
   const struct {
     const char* name;
     WORD first, second;
-    WPARAM firstKind, secondKind;
+    WPARAM firstKind, secondKind, altRelease;
   } orders[] = {
-      {"Ctrl, then Alt", VK_LCONTROL, VK_LMENU, WM_KEYDOWN, WM_KEYDOWN},
-      {"Alt, then Ctrl", VK_LMENU, VK_LCONTROL, WM_SYSKEYDOWN, WM_SYSKEYDOWN},
+      {"Ctrl, then Alt", VK_LCONTROL, VK_LMENU, WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP},
+      {"Alt, then Ctrl", VK_LMENU, VK_LCONTROL, WM_SYSKEYDOWN,
+       (WPARAM)(wine ? WM_KEYDOWN : WM_SYSKEYDOWN), (WPARAM)(wine ? WM_SYSKEYUP : WM_KEYUP)},
   };
   for (const auto& order : orders) {
     memset(&stRecord, 0, sizeof stRecord);
@@ -94,7 +100,7 @@ void StCtrlAltTabIsAPlainKeyPress() {
           (unsigned)stRecord.kinds[2]);
     CHECK_INT(ConformanceOnWine() ? 0 : LLKHF_ALTDOWN, stRecord.flags[2] & LLKHF_ALTDOWN);
     CHECK_INT(VK_LMENU, stRecord.keys[4]);
-    CHECK(stRecord.kinds[4] == WM_KEYUP, "%s: Alt's release came as %#x", order.name,
+    CHECK(stRecord.kinds[4] == order.altRelease, "%s: Alt's release came as %#x", order.name,
           (unsigned)stRecord.kinds[4]);
     CHECK((GetAsyncKeyState(VK_TAB) & 0x8000) == 0, "%s: the swallowed Tab is down", order.name);
   }
