@@ -56,8 +56,8 @@ extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
-// KERNEL32's FindNLSStringEx (Vista), for the search of the list that stays open.
-extern FindNLSStringExProc kernelFindNLSStringEx;
+// KERNEL32's LCMapStringEx (Vista), for the search of the list that stays open.
+extern LCMapStringExProc kernelLCMapStringEx;
 
 // ntdll's RtlGetVersion, for the system's own version.
 extern HMODULE ntdllModule;

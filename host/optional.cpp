@@ -35,7 +35,7 @@ DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
-FindNLSStringExProc kernelFindNLSStringEx;
+LCMapStringExProc kernelLCMapStringEx;
 
 
 HMODULE ntdllModule;
@@ -78,7 +78,7 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
-    {LIBRARY_KERNEL32, "FindNLSStringEx", &kernelFindNLSStringEx},
+    {LIBRARY_KERNEL32, "LCMapStringEx", &kernelLCMapStringEx},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
 };
 

@@ -52,17 +52,17 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
-// KERNEL32's FindNLSStringEx (Vista and later): where a text lies in another,
-// compared as the system compares text.
-typedef int(WINAPI* FindNLSStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR source,
-                                         int sourceLength, LPCWSTR value, int valueLength,
-                                         LPINT found, LPVOID version, LPVOID reserved,
-                                         LPARAM sortHandle);
-#ifndef FIND_FROMSTART
-#define FIND_FROMSTART 0x00400000
+// KERNEL32's LCMapStringEx (Vista and later): a text mapped as the system
+// maps text, here to lower case with the casing of the user's language.
+typedef int(WINAPI* LCMapStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR source,
+                                       int sourceLength, LPWSTR destination,
+                                       int destinationLength, LPVOID version, LPVOID reserved,
+                                       LPARAM sortHandle);
+#ifndef LCMAP_LOWERCASE
+#define LCMAP_LOWERCASE 0x00000100
 #endif
-#ifndef LINGUISTIC_IGNORECASE
-#define LINGUISTIC_IGNORECASE 0x00000010
+#ifndef LCMAP_LINGUISTIC_CASING
+#define LCMAP_LINGUISTIC_CASING 0x01000000
 #endif
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32

@@ -41,6 +41,7 @@ static void BeginSticky(void) {
   stickyHadForeground = 0;
   searchLength = 0;
   searchText[0] = 0;
+  PrepareFilterTexts(grouped);
 }
 
 // A list shown for a held switch becomes the list that stays open: it grows

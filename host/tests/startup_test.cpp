@@ -114,7 +114,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
-      "GetProcAddress(KERNEL32.DLL, \"FindNLSStringEx\")",
+      "GetProcAddress(KERNEL32.DLL, \"LCMapStringEx\")",
       "LoadLibraryExA(\"ntdll.dll\", 0, 2048)",
       "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.

@@ -162,5 +162,5 @@ void RunLibrariesConformanceCases(void);
 // (hookthread_cases.cpp).
 void RunHookThreadConformanceCases(void);
 // Ctrl+Alt+Tab at a low-level hook, a popup taking the foreground, keys to
-// text and the case-blind search (sticky_cases.cpp).
+// text and lower case (sticky_cases.cpp).
 void RunStickyConformanceCases(void);

@@ -1,7 +1,7 @@
 // Conformance cases of the list that stays open and its search: how
 // Ctrl+Alt+Tab reaches a low-level hook, a popup of the process whose hook
 // took the input taking the foreground and its keys, ToUnicodeEx, and the
-// system's case-blind text search.
+// system's lower case.
 #include "platform/conformance/check.h"
 
 namespace {
@@ -191,45 +191,40 @@ void StToUnicodeEx() {
   }
 }
 
-// FindNLSStringEx with LINGUISTIC_IGNORECASE (where KERNEL32 has it) and
-// CharLowerBuffW fold the case of Latin, Latin-1, Greek and Cyrillic
-// letters; a text not found is -1 with no error.
-void StCaseBlindSearch() {
+// LCMapStringEx with LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING (where
+// KERNEL32 has it) and CharLowerBuffW lower the capitals of Latin, Latin-1,
+// Greek and Cyrillic one unit for one, in place for CharLowerBuffW; the
+// length LCMapStringEx gives is the source's.
+void StLowerCase() {
   static const WCHAR title[] = {'N', 'o', 't', 'e', ' ', 0xDC, 'b', 'e', 'r', ' ',
                                 0x041F, 0x0420, 0x0418, ' ', 0x0391, 0x0392, 0};
-  const int titleLength = 16;
-  HMODULE kernel = LoadLibraryExA("KERNEL32.DLL", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  FindNLSStringExProc find =
-      kernel ? (FindNLSStringExProc)(void*)GetProcAddress(kernel, "FindNLSStringEx") : NULL;
-  if (!find) printf("sticky cases: no FindNLSStringEx\n");
-  if (find) {
-    const struct {
-      WCHAR part[4];
-      int length, at;
-    } cases[] = {
-        {{'N', 'O', 'T'}, 3, 0},      {{0xFC, 'B'}, 2, 5},     {{0x043F, 0x0440}, 2, 10},
-        {{0x03B1, 0x03B2}, 2, 14},    {{'x', 'y'}, 2, -1},
-    };
-    for (const auto& c : cases) {
-      int found = 0;
-      SetLastError(ERROR_SUCCESS);
-      int at = find(NULL, FIND_FROMSTART | LINGUISTIC_IGNORECASE, title, titleLength, c.part,
-                    c.length, &found, NULL, NULL, 0);
-      DWORD error = GetLastError();
-      CHECK(at == c.at, "FindNLSStringEx of %#x...: at %d, expected %d", (unsigned)c.part[0], at,
-            c.at);
-      if (c.at < 0) CHECK_INT(ERROR_SUCCESS, error);
-      if (c.at >= 0) CHECK_INT(c.length, found);
-    }
-  }
-  if (kernel) FreeLibrary(kernel);
-  WCHAR lowered[titleLength];
-  memcpy(lowered, title, sizeof lowered);
-  CHECK_INT(titleLength, CharLowerBuffW(lowered, titleLength));
   static const WCHAR expected[] = {'n', 'o', 't', 'e', ' ', 0xFC, 'b', 'e', 'r', ' ',
                                    0x043F, 0x0440, 0x0438, ' ', 0x03B1, 0x03B2};
-  CHECK(memcmp(lowered, expected, sizeof lowered) == 0, "CharLowerBuffW gave %#x %#x %#x",
-        (unsigned)lowered[5], (unsigned)lowered[10], (unsigned)lowered[14]);
+  const int length = 16;
+  HMODULE kernel = LoadLibraryExA("KERNEL32.DLL", NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  LCMapStringExProc map =
+      kernel ? (LCMapStringExProc)(void*)GetProcAddress(kernel, "LCMapStringEx") : NULL;
+  if (!map) printf("sticky cases: no LCMapStringEx\n");
+  if (map) {
+    WCHAR lowered[32];
+    memset(lowered, 0, sizeof lowered);
+    int mapped = map(NULL, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, title, length, lowered, 32,
+                     NULL, NULL, 0);
+    CHECK_INT(length, mapped);
+    CHECK(memcmp(lowered, expected, sizeof expected) == 0, "LCMapStringEx gave %#x %#x %#x",
+          (unsigned)lowered[5], (unsigned)lowered[10], (unsigned)lowered[14]);
+    // Already lower case, a text maps to itself.
+    mapped = map(NULL, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, expected, length, lowered, 32,
+                 NULL, NULL, 0);
+    CHECK(mapped == length && memcmp(lowered, expected, sizeof expected) == 0,
+          "lower case mapped again gave %d units", mapped);
+  }
+  if (kernel) FreeLibrary(kernel);
+  WCHAR inPlace[16];
+  memcpy(inPlace, title, sizeof inPlace);
+  CHECK_INT(length, CharLowerBuffW(inPlace, length));
+  CHECK(memcmp(inPlace, expected, sizeof inPlace) == 0, "CharLowerBuffW gave %#x %#x %#x",
+        (unsigned)inPlace[5], (unsigned)inPlace[10], (unsigned)inPlace[14]);
 }
 
 }  // namespace
@@ -254,5 +249,5 @@ void RunStickyConformanceCases(void) {
   }
   CloseHandle(stReady);
   StToUnicodeEx();
-  StCaseBlindSearch();
+  StLowerCase();
 }

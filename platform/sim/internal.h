@@ -31,8 +31,8 @@ std::string ToAnsi(const std::u16string& text);
 std::u16string FromAnsi(const std::string& text);
 std::string Utf8(const std::u16string& text);
 
-// KERNEL32 exports FindNLSStringEx (text.cpp).
-bool FindNLSStringExPresent();
+// KERNEL32 exports LCMapStringEx (text.cpp).
+bool LCMapStringExPresent();
 
 // Appends "name(a, b, ...)" to the call log.
 void LogCall(const std::string& name, const std::vector<std::string>& args);

@@ -452,14 +452,16 @@ void KeyUnseen(DWORD vkCode, bool down);
 // key: -1 with its spacing form; the composition with the next key is not
 // modelled, and the flags are ignored. CapsLock is not modelled.
 void SetKeyboardLayout(const std::string& name);
-// CharLowerBuffW and FindNLSStringEx with LINGUISTIC_IGNORECASE fold case
-// for ASCII, Latin-1, Greek and Cyrillic letters (one to one, as the
-// system's linguistic comparison does for them). FindNLSStringEx takes
-// FIND_FROMSTART, optionally with LINGUISTIC_IGNORECASE (else
-// ERROR_INVALID_FLAGS), and no version, reserved or sort handle; not found
-// is -1 with ERROR_SUCCESS. KERNEL32 exports it unless this says otherwise
-// (Windows XP).
-void SetFindNLSStringEx(bool present);
+// CharLowerBuffW and LCMapStringEx with LCMAP_LOWERCASE lower the capitals
+// of ASCII, Latin-1, Greek and Cyrillic (one to one, as the system does for
+// them). LCMapStringEx takes LCMAP_LOWERCASE, optionally with
+// LCMAP_LINGUISTIC_CASING (else ERROR_INVALID_FLAGS), a source length of
+// -1 (to its NUL, which it maps too) or more, and no version, reserved or
+// sort handle; it gives the mapped length, or the length needed for a
+// destination length of 0; a destination too small is 0 with
+// ERROR_INSUFFICIENT_BUFFER. Source and destination may be one buffer.
+// KERNEL32 exports it unless this says otherwise (Windows XP).
+void SetLCMapStringEx(bool present);
 char16_t FoldCase(char16_t c);
 
 // ---- Painting ----------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The simulated desktop's keys-to-text and text comparison: the key state as
 // GetKeyState and GetKeyboardState give it, two keyboard layouts for
-// ToUnicodeEx, and the case folding that CharLowerBuffW and FindNLSStringEx
-// compare with.
+// ToUnicodeEx, and the lower case that CharLowerBuffW and LCMapStringEx map
+// to.
 #include "platform/sim/state.h"
 
 namespace sim {
@@ -16,7 +16,7 @@ const HKL GERMAN_LAYOUT = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x0407040
 
 struct Text {
   HKL layout = US_LAYOUT;
-  bool findNls = true;
+  bool lcMap = true;
 };
 
 Text& T() {
@@ -68,10 +68,10 @@ void SetKeyboardLayout(const std::string& name) {
   T().layout = name == "de-DE" ? GERMAN_LAYOUT : US_LAYOUT;
 }
 
-void SetFindNLSStringEx(bool present) { T().findNls = present; }
+void SetLCMapStringEx(bool present) { T().lcMap = present; }
 
 namespace internal {
-bool FindNLSStringExPresent() { return T().findNls; }
+bool LCMapStringExPresent() { return T().lcMap; }
 }  // namespace internal
 
 char16_t FoldCase(char16_t c) {
@@ -153,35 +153,32 @@ DWORD CharLowerBuffW(LPWSTR text, DWORD length) {
   return length;
 }
 
-int FindNLSStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
-                    LPCWSTR value, int valueLength, LPINT found, LPVOID version, LPVOID reserved,
-                    LPARAM sortHandle) {
-  LogCall("FindNLSStringEx", {localeName ? "name" : "0", Arg(static_cast<long long>(flags)),
-                              Arg(sourceLength), Arg(valueLength)});
-  const DWORD known = FIND_FROMSTART | LINGUISTIC_IGNORECASE;
-  if ((flags & ~known) || !(flags & FIND_FROMSTART)) {
+int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
+                  LPWSTR destination, int destinationLength, LPVOID version, LPVOID reserved,
+                  LPARAM sortHandle) {
+  LogCall("LCMapStringEx", {localeName ? "name" : "0", Arg(static_cast<long long>(flags)),
+                            Arg(sourceLength), Arg(destinationLength)});
+  const DWORD known = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+  if ((flags & ~known) || !(flags & LCMAP_LOWERCASE)) {
     SetLastError(1004);  // ERROR_INVALID_FLAGS
-    return -1;
+    return 0;
   }
-  if (!source || !value || version || reserved || sortHandle) {
+  if (!source || sourceLength == 0 || sourceLength < -1 || destinationLength < 0 ||
+      (destinationLength > 0 && !destination) || version || reserved || sortHandle) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
+    return 0;
   }
-  if (sourceLength < 0) for (sourceLength = 0; source[sourceLength]; sourceLength++) {}
-  if (valueLength < 0) for (valueLength = 0; value[valueLength]; valueLength++) {}
-  bool ignoreCase = (flags & LINGUISTIC_IGNORECASE) != 0;
-  for (int start = 0; start + valueLength <= sourceLength; start++) {
-    int i = 0;
-    for (; i < valueLength; i++) {
-      char16_t a = source[start + i], b = value[i];
-      if (ignoreCase ? sim::FoldCase(a) != sim::FoldCase(b) : a != b) break;
+  int length = sourceLength;
+  if (length == -1) {
+    for (length = 0; source[length]; length++) {
     }
-    if (i == valueLength) {
-      if (found) *found = valueLength;
-      SetLastError(ERROR_SUCCESS);
-      return start;
-    }
+    length++;  // the NUL is mapped too
   }
-  SetLastError(ERROR_SUCCESS);
-  return -1;
+  if (destinationLength == 0) return length;
+  if (destinationLength < length) {
+    SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER
+    return 0;
+  }
+  for (int i = 0; i < length; i++) destination[i] = sim::FoldCase(source[i]);
+  return length;
 }

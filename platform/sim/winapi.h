@@ -869,15 +869,15 @@ UINT SendInput(UINT count, LPINPUT inputs, int size);
 #define WM_DEADCHAR 0x0103
 
 DECLARE_HANDLE(HKL);
-#define FIND_FROMSTART 0x00400000
-#define LINGUISTIC_IGNORECASE 0x00000010
+#define LCMAP_LOWERCASE 0x00000100
+#define LCMAP_LINGUISTIC_CASING 0x01000000
 SHORT GetKeyState(int vk);
 BOOL GetKeyboardState(BYTE* keys);
 HKL GetKeyboardLayout(DWORD threadId);
 int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* keys, LPWSTR text, int size, UINT flags,
                 HKL layout);
 DWORD CharLowerBuffW(LPWSTR text, DWORD length);
-// Reached only through GetProcAddress on KERNEL32 (FindNLSStringExProc).
-int FindNLSStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
-                    LPCWSTR value, int valueLength, LPINT found, LPVOID version, LPVOID reserved,
-                    LPARAM sortHandle);
+// Reached only through GetProcAddress on KERNEL32 (LCMapStringExProc).
+int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
+                  LPWSTR destination, int destinationLength, LPVOID version, LPVOID reserved,
+                  LPARAM sortHandle);

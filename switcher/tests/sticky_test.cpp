@@ -251,10 +251,10 @@ class Filter : public ::testing::TestWithParam<std::tuple<FilterRow, bool>> {};
 
 TEST_P(Filter, KeepsTheRowsListed) {
   const FilterRow& row = std::get<0>(GetParam());
-  bool findNls = std::get<1>(GetParam());
+  bool lcMap = std::get<1>(GetParam());
   sim::Reset();
   sim::SetKeyboardLayout(row.layout);
-  sim::SetFindNLSStringEx(findNls);
+  sim::SetLCMapStringEx(lcMap);
   std::vector<HWND> windows =
       desk::Lay("A* Mail@Outlook Notes@Notepad Readme@Notepad \xDC" "ber@App Calc@calc Home@Web");
   sim::SetTitle(windows[6], u"me@home");
@@ -273,8 +273,8 @@ TEST_P(Filter, KeepsTheRowsListed) {
     EXPECT_EQ("Nuv", desk::NameOf(GetForegroundWindow()));
     EXPECT_EQ(row.rows, Rows());
   }
-  // The fallback lowers both texts itself; with the system's search it never does.
-  EXPECT_EQ(!findNls && std::string(row.events) != "", !sim::LogOf({"CharLowerBuffW"}).empty());
+  // Without LCMapStringEx the texts are lowered by CharLowerBuffW; with it, never.
+  EXPECT_EQ(!lcMap, !sim::LogOf({"CharLowerBuffW"}).empty());
   EXPECT_EQ(0, sim::PaintSpins());
   StopPlugin();
 }
