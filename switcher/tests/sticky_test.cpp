@@ -149,6 +149,9 @@ const Row ROWS[] = {
    "Ctrl Alt Tab Tab^ Ctrl^ C C^ Alt^ Enter Enter^", "A", "", "B:close"},
   {"MarkWithAltPressedAgain", "A* B C", kKeys,
    "Ctrl Alt Tab Tab^ Alt^ Ctrl^ Alt C C^ Alt^ Enter", "A", "", "B:close"},
+  // A mark on a row the text then leaves out is still carried out.
+  {"MarksLeftOutByTheTextAreCarriedOut", "A* B C", kKeys,
+   "Ctrl Alt Tab Tab^ Ctrl^ C C^ Alt^ [c] Enter Enter^", "A", "", "B:close"},
   // Key.Search turns a held switch into the list that stays open; Alt's
   // release, seen or not, leaves it open.
   {"SearchKeyKeepsTheListOpen", "A* B C", kKeys, "Alt Tab Tab^ S S^ Alt^",
@@ -285,5 +288,88 @@ INSTANTIATE_TEST_SUITE_P(Typing, Filter,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "" : "_Fallback");
                          });
+
+}  // namespace
+
+namespace {
+
+void Type(const std::string& events, const std::vector<HWND>& windows) {
+  std::istringstream words(events);
+  std::string word;
+  while (words >> word) {
+    Input(word, windows);
+    sim::Pump();
+  }
+}
+
+// The calls on the list's window of these names, in order, as "Name(arg)".
+std::vector<std::string> ListCalls() {
+  std::vector<std::string> out;
+  for (const std::string& line :
+       sim::LogOf({"SetWindowPos", "SetForegroundWindow", "ShowWindow", "MoveWindow"})) {
+    std::string first = line.substr(line.find('(') + 1);
+    first = first.substr(0, first.find_first_of(",)"));
+    std::string name = line.substr(0, line.find('('));
+    if (name == "SetForegroundWindow" || first == "Nuv") out.push_back(name + "(" + first + ")");
+  }
+  return out;
+}
+
+// Some window systems make a popup that is active when it is sized, moved
+// or hidden a managed window: the list is sized before it takes the
+// foreground, keeps its size while it holds it (typing, Gather, moves), and
+// hands the foreground on before it hides.
+TEST(StickyWindow, SizedBeforeItIsActiveAndHandsTheForegroundOnBeforeHiding) {
+  const struct {
+    const char* name;
+    const char* closing;
+    const char* target;
+  } cases[] = {{"Escape", "Esc Esc^ Esc Esc^", "A"}, {"Enter", "Enter Enter^", "Notes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    std::vector<HWND> windows = desk::Lay("A* Mail Notes@Pad Memo@Pad");
+    ASSERT_TRUE(StartPluginOnDesktop("[Key]\nGather=G\n"));
+    sim::ClearLog();
+    Type("Ctrl Alt Tab Tab^ Alt^ Ctrl^", windows);
+    std::vector<std::string> opening = ListCalls();
+    ASSERT_EQ(2u, opening.size()) << testing::PrintToString(opening);
+    EXPECT_EQ("SetWindowPos(Nuv)", opening[0]);
+    EXPECT_EQ("SetForegroundWindow(Nuv)", opening[1]);
+    sim::ClearLog();
+    Type("[m] [e] Back Back^ Back Back^ Down End Home Alt G G^ Alt^ Alt G G^ Alt^ [o] Wheel- Tab Tab^", windows);
+    EXPECT_EQ(std::vector<std::string>{}, ListCalls());
+    EXPECT_EQ("[Notes] Memo", Rows());
+    sim::ClearLog();
+    Type(c.closing, windows);
+    std::vector<std::string> closing = ListCalls();
+    ASSERT_FALSE(closing.empty());
+    EXPECT_EQ("SetForegroundWindow(" + std::string(c.target) + ")", closing.front());
+    EXPECT_EQ("ShowWindow(Nuv)", closing.back());
+    EXPECT_EQ(c.target, desk::NameOf(GetForegroundWindow()));
+    StopPlugin();
+  }
+}
+
+// The text is at most 64 units; the line draws it with the bar after it.
+TEST(StickySearchLine, HoldsAtMostSixtyFourCharacters) {
+  sim::Reset();
+  std::vector<HWND> windows = desk::Lay("A* B C");
+  ASSERT_TRUE(StartPluginOnDesktop());
+  Type("Ctrl Alt Tab Tab^ Alt^ Ctrl^ [abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz]",
+       windows);
+  EXPECT_EQ(64, searchLength);
+  std::u16string line;
+  for (const sim::Drawing& d : sim::Drawings())
+    if (!d.text.empty() && d.text.back() == u'|') line = d.text;
+  std::u16string expected;
+  for (int i = 0; i < 64; i++) expected += (char16_t)(u'a' + i % 26);
+  EXPECT_EQ(expected + u"|", line);
+  EXPECT_EQ("", Rows());
+  // One Backspace takes one character back.
+  Type("Back Back^", windows);
+  EXPECT_EQ(63, searchLength);
+  StopPlugin();
+}
 
 }  // namespace
