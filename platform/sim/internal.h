@@ -56,6 +56,14 @@ void CountUnboundedWait();                  // a wait that would never end
 // false when it would never end.
 bool WaitForWindowThread(HWND window);
 
+// Implemented by the message part: the window is being destroyed, and
+// requests to it that it has not answered will never be answered.
+void RequestsOfGoneWindow(HWND window);
+// Implemented by the icon part (icons.cpp): a live icon, as far as known
+// (false for a destroyed one and for none).
+bool IconDrawable(HICON icon);
+void RegisterIcon(HICON icon, int size, bool shared);
+
 // Implemented by the thread part (threads.cpp): threads made by CreateThread,
 // each on a real thread of its own, one running at a time.
 bool ThreadBusy(DWORD thread);       // sim::SetBusy

@@ -151,6 +151,11 @@ void SetKernelExports(bool isWow64Process, bool queryFullProcessImageName);
 // ---- Windows ---------------------------------------------------------------
 
 HICON NewIcon(const std::string& name); // a distinct icon handle, named in the log
+// DestroyIcon (as the icon's program does) makes drawing it fail: DrawIconEx
+// returns FALSE and draws nothing. Destroying an icon again, or one that is
+// no icon, fails with ERROR_INVALID_CURSOR_HANDLE; the system's icons
+// (LoadIconA(NULL, ...)) are shared and stay.
+bool IconDestroyed(HICON icon);
 
 // Describes a top-level window of another program. Windows made by Add() are
 // placed below every window already there (topmost ones stay in the topmost
@@ -217,12 +222,19 @@ void SetHung(HWND window, bool hung);
 // bounded one that the hang outlasts times out.
 void HangFor(HWND window, DWORD milliseconds);
 // Sends from other threads fail at once with this error (0: accepted again),
-// as messages to a window of a higher integrity level do.
+// as messages to a window of a higher integrity level do; kRefuseSilently
+// fails them leaving the last error as it was, as Wine refuses a message it
+// does not pass to that window.
+constexpr DWORD kRefuseSilently = 0xFFFFFFFF;
 void RefuseSends(HWND window, DWORD error);
 // As under Wine: SendMessageTimeoutA with WM_GETICON to a window of another
 // process fails at once and leaves the last error as it was. Default, as on
 // Windows: the window answers it.
 void RefuseIconQueriesBetweenProcesses(bool refuse);
+// As under Wine: a SendMessageCallbackA request whose window is destroyed
+// before it answered is called back once, with 0, when the caller next
+// retrieves messages. Default: dropped without a callback.
+void CallBackGoneWindows(bool callBack);
 // The window's own program destroys it (and its owned windows), on its thread.
 void Destroy(HWND window);
 void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change

@@ -316,6 +316,7 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define ERROR_NOACCESS 998L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_TIMEOUT 1460L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
@@ -556,6 +557,7 @@ HWND GetForegroundWindow(void);
 // Icons and classes.
 DWORD GetClassLongA(HWND window, int index);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+BOOL DestroyIcon(HICON icon);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 // Window control.

@@ -150,6 +150,7 @@ void DestroyTree(HWND window) {
   }
   w = Find(window);
   if (!w) return;
+  internal::RequestsOfGoneWindow(window);
   Unlink(*w);
   SetInvalid(*w, false);
   KillTimersOf(window);
@@ -378,6 +379,7 @@ HWND Window::Add() const {
 HICON NewIcon(const std::string& name) {
   HICON icon = static_cast<HICON>(internal::NewHandle());
   internal::SetName(icon, name);
+  internal::RegisterIcon(icon, 32, false);
   return icon;
 }
 
@@ -664,6 +666,7 @@ HICON SystemIcon(const char* name) {
   if (it != icons.end()) return it->second;
   HICON icon = static_cast<HICON>(sim::internal::NewHandle());
   sim::internal::SetName(icon, name);
+  sim::internal::RegisterIcon(icon, 32, true);
   icons[name] = icon;
   return icon;
 }
