@@ -246,4 +246,5 @@ void ForgetTaskIcons(void) {
   for (int i = 0; i < keptEnd && i < MAX_TASKS; i++) keptIcons[i] = none;
   keptEnd = 0;
   rowCount = 0;
+  ForgetSizedIcons();
 }

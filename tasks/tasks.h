@@ -51,6 +51,14 @@ void ForgetTaskIcons(void);
 // kept icon is dropped, and the icon to draw instead is the class's of the
 // row's icon source (0 when it has none other).
 HICON DropTaskIcon(HWND window, HICON failed);
+// An icon for a row's square of side pixels where icon is smaller
+// (sized_icons.cpp): the image of that size, or the nearest larger than icon,
+// from the first icon group of the executable at modulePath, made once per
+// path and side and destroyed by ForgetSizedIcons; drawnSide gets the side
+// to draw it at. Where the group has nothing better: icon, at its own size
+// when that is known, else at side.
+HICON SizedTaskIcon(HICON icon, const char* modulePath, int side, int* drawnSide);
+void ForgetSizedIcons(void);
 // The handler told of each row of TaskList whose icon an answer changed
 // (0: none), so that a list on screen redraws it.
 void SetRowIconHandler(void (*handler)(int row));

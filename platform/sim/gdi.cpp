@@ -604,3 +604,17 @@ int GetDeviceCaps(HDC dc, int index) {
   if (index == PLANES) return 1;
   return 0;
 }
+
+namespace sim {
+namespace internal {
+
+HBITMAP NewBitmap(int width, int height, int bits) {
+  HGDIOBJ bitmap = sim::NewObject(sim::Kind::Bitmap, false, sim::Numbered("bitmap"));
+  sim::State().objects[bitmap].width = width;
+  sim::State().objects[bitmap].height = height;
+  sim::State().objects[bitmap].bits = bits;
+  return static_cast<HBITMAP>(bitmap);
+}
+
+}  // namespace internal
+}  // namespace sim

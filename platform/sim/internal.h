@@ -63,6 +63,14 @@ void RequestsOfGoneWindow(HWND window);
 // (false for a destroyed one and for none).
 bool IconDrawable(HICON icon);
 void RegisterIcon(HICON icon, int size, bool shared);
+// LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE: a module for the file's
+// resources, or null (ERROR_FILE_NOT_FOUND) when there is no such file;
+// FreeDataFile is false for a module that is not one of them.
+HMODULE LoadDataFile(const char* path);
+bool FreeDataFile(HMODULE module);
+
+// Implemented by the GDI part: a new live bitmap, as GetIconInfo makes.
+HBITMAP NewBitmap(int width, int height, int bits);
 
 // Implemented by the thread part (threads.cpp): threads made by CreateThread,
 // each on a real thread of its own, one running at a time.

@@ -376,12 +376,7 @@ HWND Window::Add() const {
   return handle;
 }
 
-HICON NewIcon(const std::string& name) {
-  HICON icon = static_cast<HICON>(internal::NewHandle());
-  internal::SetName(icon, name);
-  internal::RegisterIcon(icon, 32, false);
-  return icon;
-}
+HICON NewIcon(const std::string& name) { return NewIcon(name, 32); }
 
 std::vector<HWND> ZOrder() {
   std::vector<HWND> out(W().topmost.begin(), W().topmost.end());
