@@ -24,6 +24,10 @@ const int WHEEL_STEP = 120;
 // direction (hook thread only).
 int wheelTotal;
 
+// The key of the last system key-down seen (hook thread only): an Alt press
+// is a repeat only when Alt was the last key pressed.
+DWORD lastSystemKey;
+
 void StartSwitch(void) {
   switchNumber = switchNumber == 2147483647 ? 1 : switchNumber + 1;
   wheelTotal = 0;
@@ -36,17 +40,38 @@ void EndSwitch(void) {
   EndLoneAltMask();
 }
 
+// A switch whose Alt release went where no hook saw it (the secure desktop,
+// a program running as administrator in front) is over. A Shift held with
+// it was released there too: a shiftDown left set would open every later
+// switch at the last row.
+void EndLostSwitch(void) {
+  EndSwitch();
+  shiftDown = 0;
+}
+
 // The switcher found Alt up while this switch was on, so its release never
-// came here (the secure desktop, a program running as administrator in
-// front, a key the system skipped the hook for): the switch is over. Only
-// asked while switchingActive is set.
+// came here (or a key the system skipped the hook for): the switch is over.
+// Only asked while switchingActive is set.
 int SwitchAbandoned(void) {
   if (!abandonedSwitch || abandonedSwitch != switchNumber) return 0;
-  EndSwitch();
+  EndLostSwitch();
   return 1;
 }
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
+
+int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU; }
+
+// An Alt press while a switch is on, and not a repeat of Alt's own press (a
+// switch has had a Tab since): its Alt went up unseen and is down again. The
+// switch is over, its list closes as Escape closes it, and the press begins
+// a hold of its own.
+int AltPressedAgain(DWORD vk) {
+  if (!switchingActive || !IsAltKey(vk) || lastSystemKey == vk) return 0;
+  EndLostSwitch();
+  Post(SWM_CANCEL);
+  return 1;
+}
 
 // What an Alt+key press means while switching: the built-in key of each
 // action first, then its configured key, in this fixed order; 0 for none.
@@ -80,6 +105,9 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
 
   if (wParam == WM_SYSKEYDOWN) {
+    int again = AltPressedAgain(vk);
+    lastSystemKey = vk;
+    if (again) return CallNextHookEx(keyboardHook, code, wParam, lParam);
     if (vk == VK_TAB && altDown) {
       // Named before the post, so that the switcher that handles it sees
       // the switch on.

@@ -57,6 +57,8 @@ struct Scheduler {
   bool failCreation = false;
   std::unordered_map<DWORD, bool> busy;
   DWORD hookTimeout = 1000;
+  bool receiverFirst = false;
+  int pumping = 0;  // nested Pump calls the receiver-first mode made
 };
 
 // Never destroyed: a thread still waiting when the process exits stays
@@ -169,6 +171,20 @@ bool WaitForMessages() {
 
 bool OnOwnThread() { return self != 0; }
 
+void Posted(DWORD thread) {
+  if (!S().receiverFirst || thread == W().currentThread) return;
+  if (Runner* r = RunnerOfThread(thread)) {
+    if (r->waitingForMessages) Resume(*r);
+    return;
+  }
+  // The test's own thread waits for messages whenever the test is not
+  // pumping it: it is the host's idle message loop.
+  if (ThreadBusy(thread) || PumpingThread(thread) || S().pumping) return;
+  ++S().pumping;
+  PumpThread(thread);
+  --S().pumping;
+}
+
 bool CloseSyncHandle(HANDLE handle) {
   if (S().events.erase(handle)) return true;
   for (auto& r : S().runners) {
@@ -193,6 +209,8 @@ void StopThreads() {
   S().busy.clear();
   S().failCreation = false;
   S().hookTimeout = 1000;
+  S().receiverFirst = false;
+  S().pumping = 0;
 }
 
 }  // namespace internal
@@ -200,6 +218,8 @@ void StopThreads() {
 void SetBusy(DWORD thread, bool busy) { S().busy[thread] = busy; }
 void SetLowLevelHooksTimeout(DWORD milliseconds) { S().hookTimeout = milliseconds; }
 void FailThreadCreation(bool fail) { S().failCreation = fail; }
+void RunReceiverFirst(bool on) { S().receiverFirst = on; }
+int OpenEventHandles() { return static_cast<int>(S().events.size()); }
 
 int RunningThreads() {
   int n = 0;
@@ -326,5 +346,6 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   W().threads[threadId].queue.push_back(MSG{nullptr, message, wParam, lParam, W().now, {0, 0}});
+  sim::internal::Posted(threadId);
   return TRUE;
 }
