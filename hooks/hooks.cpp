@@ -24,10 +24,6 @@ const int WHEEL_STEP = 120;
 // direction (hook thread only).
 int wheelTotal;
 
-// The key of the last system key-down seen (hook thread only): an Alt press
-// is a repeat only when Alt was the last key pressed.
-DWORD lastSystemKey;
-
 void StartSwitch(void) {
   switchNumber = switchNumber == 2147483647 ? 1 : switchNumber + 1;
   wheelTotal = 0;
@@ -62,12 +58,13 @@ void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
 
 int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU; }
 
-// An Alt press while a switch is on, and not a repeat of Alt's own press (a
-// switch has had a Tab since): its Alt went up unseen and is down again. The
-// switch is over, its list closes as Escape closes it, and the press begins
-// a hold of its own.
+// An Alt press while a switch is on: its Alt went up unseen and is down
+// again. It cannot be a repeat of the press that began the hold, since a key
+// repeats only while it is the last one pressed, and a switch has had a Tab
+// since. The switch is over, its list closes as Escape closes it, and the
+// press begins a hold of its own.
 int AltPressedAgain(DWORD vk) {
-  if (!switchingActive || !IsAltKey(vk) || lastSystemKey == vk) return 0;
+  if (!switchingActive || !IsAltKey(vk)) return 0;
   EndLostSwitch();
   Post(SWM_CANCEL);
   return 1;
@@ -105,9 +102,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
 
   if (wParam == WM_SYSKEYDOWN) {
-    int again = AltPressedAgain(vk);
-    lastSystemKey = vk;
-    if (again) return CallNextHookEx(keyboardHook, code, wParam, lParam);
+    if (AltPressedAgain(vk)) return CallNextHookEx(keyboardHook, code, wParam, lParam);
     if (vk == VK_TAB && altDown) {
       // Named before the post, so that the switcher that handles it sees
       // the switch on.
