@@ -59,6 +59,7 @@ struct Scheduler {
   DWORD hookTimeout = 1000;
   bool receiverFirst = false;
   int pumping = 0;  // nested Pump calls the receiver-first mode made
+  int testThreadWaits = 0;  // the test's own thread is inside WaitForSingleObject
 };
 
 // Never destroyed: a thread still waiting when the process exits stays
@@ -179,7 +180,7 @@ void Posted(DWORD thread) {
   }
   // The test's own thread waits for messages whenever the test is not
   // pumping it: it is the host's idle message loop.
-  if (ThreadBusy(thread) || PumpingThread(thread) || S().pumping) return;
+  if (ThreadBusy(thread) || PumpingThread(thread) || S().pumping || S().testThreadWaits) return;
   ++S().pumping;
   PumpThread(thread);
   --S().pumping;
@@ -211,6 +212,7 @@ void StopThreads() {
   S().hookTimeout = 1000;
   S().receiverFirst = false;
   S().pumping = 0;
+  S().testThreadWaits = 0;
 }
 
 }  // namespace internal
@@ -310,12 +312,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WAIT_FAILED;
   }
   // Every other thread of ours that has something to do runs until it waits.
-  for (size_t i = 0; i < sim::S().runners.size(); ++i) {
+  bool signaled = false;
+  if (!sim::self) ++sim::S().testThreadWaits;
+  for (size_t i = 0; i < sim::S().runners.size() && !signaled; ++i) {
     sim::Runner& r = *sim::S().runners[i];
     if (r.ended || r.index == sim::self) continue;
     sim::Resume(r);
-    if (Take(handle, &known)) return WAIT_OBJECT_0;
+    signaled = Take(handle, &known);
   }
+  if (!sim::self) --sim::S().testThreadWaits;
+  if (signaled) return WAIT_OBJECT_0;
   if (milliseconds == INFINITE) {
     sim::internal::CountUnboundedWait();
     return WAIT_FAILED;
