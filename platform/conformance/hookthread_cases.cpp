@@ -2,8 +2,9 @@
 // runs a hook, what an event does when that thread does not take the call,
 // where SendInput puts its events, and the key state that GetAsyncKeyState
 // reports (its pressed-since bit, and what Wine does to held keys when a
-// window appears under the pointer). Each hook here is installed by a thread of the case that does
-// nothing but wait for its messages (or is kept busy on purpose).
+// window appears under the pointer). Each hook here is installed by a thread
+// of the case that does nothing but wait for its messages (or is kept busy
+// on purpose).
 #include "platform/conformance/check.h"
 
 namespace {
