@@ -288,12 +288,8 @@ static void EndWatchOfEndedSwitch(void) {
 // at their next event. Alt is read before the switch: the hooks end a switch
 // whose release they see before the system's key state has that release.
 static void CheckAltHeld(void) {
-  if (!watchedSwitch) {
-    KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
-    return;
-  }
   int altDown = (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
-  if (WatchedSwitchEnded()) {
+  if (!watchedSwitch || WatchedSwitchEnded()) {
     EndWatch();
     return;
   }
