@@ -373,3 +373,28 @@ TEST(StickySearchLine, HoldsAtMostSixtyFourCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alt's release after Ctrl+Alt+Tab goes where no hook sees it: the list
+// stays open, and the switch of the hooks ends, so that the wheel and Alt's
+// keys are the program's again once the list is closed.
+TEST(StickyLostRelease, TheListStaysAndTheSwitchEnds) {
+  sim::Reset();
+  std::vector<HWND> windows = desk::Lay("A* B C");
+  ASSERT_TRUE(StartPluginOnDesktop());
+  Type("Ctrl Alt Tab Tab^ Ctrl^ Lost Wait Wait Wait", windows);
+  EXPECT_TRUE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ("Nuv", desk::NameOf(GetForegroundWindow()));
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, ALT_CHECK_TIMER_ID));
+  Type("Esc Esc^", windows);
+  EXPECT_EQ("A", desk::NameOf(GetForegroundWindow()));
+  // The wheel is the window's again, and that event ended the switch.
+  size_t posted = sim::PostedTo(SwitcherWindow).size();
+  EXPECT_EQ(0, sim::MouseEvent(WM_MOUSEWHEEL, (DWORD)(WORD)(SHORT)-120 << 16));
+  EXPECT_EQ(posted, sim::PostedTo(SwitcherWindow).size());
+  EXPECT_EQ(0, switchingActive);
+  StopPlugin();
+}
+
+}  // namespace
