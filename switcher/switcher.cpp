@@ -3,6 +3,7 @@
 
 #include "activation/activation.h"
 #include "hooks/hooks.h"
+#include "switcher/access.h"
 #include "host/host.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
@@ -94,6 +95,7 @@ void ShowSwitcher(int rows) {
 }
 
 void HideSwitcher(void) {
+  NotifyListClosed();
   ShowWindow(SwitcherWindow, SW_HIDE);
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
@@ -175,6 +177,7 @@ static void StepForward(void) {
   selection = selection + 1 >= count ? 0 : selection + 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 static void StepBack(void) {
@@ -183,6 +186,7 @@ static void StepBack(void) {
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 // A row under the pointer that the selection may move to: any r below 0 is
@@ -214,6 +218,8 @@ static void OnNext(void) {
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
     RepaintNow();
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
@@ -246,6 +252,8 @@ static void OnBack(void) {
     ShowSwitcher(n);
     WatchAltHold();
     RepaintNow();  // as for SWM_NEXT
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
@@ -293,6 +301,9 @@ static void OnGather(void) {
   // would be invalid and UpdateWindow alone would paint nothing.
   RepaintNow();
   grouped = !grouped;
+  // A grouping of a hidden list (after a one-window opening) opens one.
+  NotifyListOpened();
+  NotifySelection();
 }
 
 static void OnMouseMove(LPARAM lParam) {
@@ -304,6 +315,7 @@ static void OnMouseMove(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonDown(LPARAM lParam) {
@@ -314,6 +326,7 @@ static void OnButtonDown(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonUp(LPARAM lParam) {
@@ -337,6 +350,8 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT:
       PaintSwitcher(window);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerGetObject(window, wParam, lParam);
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();

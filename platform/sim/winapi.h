@@ -856,3 +856,5 @@ typedef struct tagINPUT {
 } INPUT, *LPINPUT;
 
 UINT SendInput(UINT count, LPINPUT inputs, int size);
+
+#include "platform/sim/access.h"
