@@ -336,9 +336,13 @@ static void OnButtonUp(LPARAM lParam) {
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
-  if (IsShownRow(r)) {
-    selection = r;
-    RestoreAndForeground(TaskList[r].window);
+  SwitchToRow(IsShownRow(r) ? r : -1);
+}
+
+void SwitchToRow(int row) {
+  if (row >= 0 && row < CountTasks()) {
+    selection = row;
+    RestoreAndForeground(TaskList[row].window);
   }
   selection = 0;
   HideSwitcher();
