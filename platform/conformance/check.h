@@ -161,3 +161,6 @@ void RunLibrariesConformanceCases(void);
 // Low-level hooks on threads of their own, SendInput, the key state
 // (hookthread_cases.cpp).
 void RunHookThreadConformanceCases(void);
+// Active Accessibility: standard objects, marshaling and apartments
+// (access_cases.cpp).
+void RunAccessConformanceCases(void);
