@@ -646,6 +646,8 @@ int MarshaledObjects();     // LresultFromObject results not taken or released y
 int LiveStandardObjects();  // CreateStdAccessibleObject objects not yet released
 int LiveBstrs();            // SysAlloc* strings not yet freed
 const std::vector<std::string>& AccessFaults();  // freeing what is not a live BSTR
+// ClientToScreen and ScreenToClient: the client area starts at the window's
+// corner (no frame is modelled, as for GetClientRect).
 // LoadLibraryA of the plug-in's own path (PluginPath) gives its module and
 // one more reference to it; FreeLibrary of the module drops one.
 int PluginSelfReferences();
