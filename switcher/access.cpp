@@ -50,11 +50,13 @@ void NotifyRowChanged(int row) {
 }
 
 void NotifyListClosed(void) {
-  // However the list was shown, its object stops answering as it hides.
+  if (switchAnnounced) {
+    switchAnnounced = 0;
+    NotifyWinEvent(EVENT_SYSTEM_SWITCHEND, SwitcherWindow, OBJID_CLIENT, CHILDID_SELF);
+  }
+  // However the list was shown, its object stops answering as it hides;
+  // also one that a hook called in this thread asked for at the event.
   DropListObject();
-  if (!switchAnnounced) return;
-  switchAnnounced = 0;
-  NotifyWinEvent(EVENT_SYSTEM_SWITCHEND, SwitcherWindow, OBJID_CLIENT, CHILDID_SELF);
 }
 
 // ---- The list as an accessible object -------------------------------------

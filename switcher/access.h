@@ -14,7 +14,8 @@ void NotifyListOpened(void);
 void NotifySelection(void);
 // EVENT_OBJECT_NAMECHANGE for a row whose text changed (a mark), while open.
 void NotifyRowChanged(int row);
-// EVENT_SYSTEM_SWITCHEND, once, when an opened list closes.
+// EVENT_SYSTEM_SWITCHEND, once, when an opened list closes; called after the
+// window is hidden. The list's object stops answering.
 void NotifyListClosed(void);
 
 // WM_GETOBJECT of the switcher window: OBJID_CLIENT of a shown list is

@@ -95,8 +95,10 @@ void ShowSwitcher(int rows) {
 }
 
 void HideSwitcher(void) {
-  NotifyListClosed();
   ShowWindow(SwitcherWindow, SW_HIDE);
+  // Once hidden: a reader that asks for the list at the switch's end gets
+  // no object of a list that is gone.
+  NotifyListClosed();
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
   painted = 0;

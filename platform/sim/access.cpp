@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <strings.h>
@@ -31,6 +32,7 @@ struct Marshaled {
 
 struct Access {
   std::vector<WinEvent> events;
+  std::function<void(const WinEvent&)> inContext;
   bool oleacc = true, ole32 = true, oleaut32 = true;
   HMODULE oleaccModule = nullptr, ole32Module = nullptr, oleaut32Module = nullptr;
   int oleaccLoaded = 0, ole32Loaded = 0, oleaut32Loaded = 0;
@@ -176,6 +178,10 @@ void ReleaseMarshaled(const std::vector<IUnknown*>& objects) {
 std::vector<WinEvent> WinEvents() { return A().events; }
 void ClearWinEvents() { A().events.clear(); }
 
+void SetInContextWinEventHook(std::function<void(const WinEvent&)> hook) {
+  A().inContext = std::move(hook);
+}
+
 void SetAccessLibraries(bool oleacc, bool ole32, bool oleaut32) {
   A().oleacc = oleacc;
   A().ole32 = ole32;
@@ -306,7 +312,11 @@ using sim::internal::LogCall;
 
 void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child) {
   // Not in the call log: a table of events is what tests compare.
-  sim::A().events.push_back({event, window, object, child});
+  sim::WinEvent raised = {event, window, object, child};
+  sim::A().events.push_back(raised);
+  // A copy: the hook may set another one.
+  std::function<void(const sim::WinEvent&)> hook = sim::A().inContext;
+  if (hook) hook(raised);
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {

@@ -618,6 +618,10 @@ struct WinEvent {
 };
 std::vector<WinEvent> WinEvents();
 void ClearWinEvents();
+// An in-context event hook (SetWinEventHook with WINEVENT_INCONTEXT, as a
+// screen reader's DLL in the host's process): called at each NotifyWinEvent,
+// on the raising thread, before NotifyWinEvent returns. Empty: none.
+void SetInContextWinEventHook(std::function<void(const WinEvent&)> hook);
 // oleacc.dll (LresultFromObject, ObjectFromLresult, CreateStdAccessibleObject),
 // ole32.dll (CoInitializeEx, CoUninitialize, CoDisconnectObject) and
 // oleaut32.dll (SysAllocString, SysAllocStringLen, SysFreeString,

@@ -468,3 +468,40 @@ TEST_F(AccessObjectTest, FullTableFallsBackToTheDefaultAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader's hook inside the host's process is called as each event is
+// raised: at every focus the object already answers for the row the event
+// names, and at the switch's end the hidden list gives no object.
+TEST_F(AccessObjectTest, AHookCalledAtTheEventFindsTheListAsTheEventSays) {
+  desk::Start();
+  desk::Lay("A* B C");
+  std::vector<std::string> seen;
+  sim::SetInContextWinEventHook([&](const sim::WinEvent& e) {
+    if (e.event == EVENT_OBJECT_FOCUS) {
+      IAccessible* list = Ask();
+      if (!list) {
+        seen.push_back("focus without object");
+        return;
+      }
+      VARIANT focus{};
+      list->lpVtbl->get_accFocus(list, &focus);
+      seen.push_back("focus " + std::to_string(e.child) + " object says " +
+                     std::to_string(focus.lVal) + " state " +
+                     std::to_string(AnswersOf(list, e.child).state == SELECTED));
+      list->lpVtbl->Release(list);
+    } else if (e.event == EVENT_SYSTEM_SWITCHEND) {
+      seen.push_back("end gives " + std::to_string(GetObjectMessage(OBJID_CLIENT)));
+    }
+  });
+  desk::Send(SWM_NEXT);
+  desk::Send(SWM_NEXT);
+  desk::Send(SWM_COMMIT);
+  sim::SetInContextWinEventHook({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"focus 2 object says 2 state 1",
+                                            "focus 3 object says 3 state 1", "end gives 0"}));
+  EXPECT_EQ(sim::MarshaledObjects(), 0);
+}
+
+}  // namespace
