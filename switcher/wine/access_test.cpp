@@ -71,11 +71,19 @@ static void DescribeFocus(HWND window, LONG object, LONG child) {
   keptChild = id;
 }
 
+// The switcher window, as its first event named it: an event that arrives
+// after the window is gone (the end raised at an unload) still counts.
+static HWND switcherSeen;
+
 static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
                                 LONG child, DWORD thread, DWORD time) {
-  char className[32] = "";
-  if (window) GetClassNameA(window, className, sizeof className);
-  if (strcmp(className, "Nuv") != 0) return;
+  if (!window) return;
+  if (window != switcherSeen) {
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "Nuv") != 0) return;
+    switcherSeen = window;
+  }
   switch (event) {
     case EVENT_SYSTEM_SWITCHSTART: printf("START\n"); break;
     case EVENT_SYSTEM_SWITCHEND: printf("END\n"); break;
@@ -309,6 +317,13 @@ START_TEST(access) {
     ok(AskPluginHost(&pluginHost, HOST_UNLOAD), "TTBEvent_Unload did not return\n");
     ok(WaitLines(&listener, "END", 2, 10000), "no SWITCHEND at the unload:\n%s\n",
        listener.output);
+    IMAGE_NT_HEADERS* headers =
+        (IMAGE_NT_HEADERS*)((char*)nuv + ((IMAGE_DOS_HEADER*)nuv)->e_lfanew);
+    trace("nuv.dll at %p, %lu bytes, freed now\n", (void*)nuv,
+          (unsigned long)headers->OptionalHeader.SizeOfImage);
+    const char* systemDlls[] = {"ole32.dll", "combase.dll", "rpcrt4.dll", "oleacc.dll",
+                                "oleaut32.dll", "user32.dll", "ntdll.dll"};
+    for (const char* name : systemDlls) trace("%s at %p\n", name, (void*)GetModuleHandleA(name));
     FreeLibrary(nuv);
     nuv = NULL;
     SetEvent(ask);
