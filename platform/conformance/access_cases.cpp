@@ -5,8 +5,9 @@
 // the same kind and refuses the other, CoDisconnectObject gives back the
 // references a marshaled object holds, DefWindowProcA answers WM_GETOBJECT
 // with 0, a popup without a frame has its client area at its corner, and
-// BSTRs keep their length. The host thread's multithreaded apartment, which
-// also serves LresultFromObject, is left to the simulated desktop's tests.
+// BSTRs keep their length. A thread in the multithreaded apartment (a host
+// whose thread is there refuses the switcher's single-threaded one with
+// RPC_E_CHANGED_MODE) hands objects out as well.
 #define CINTERFACE  // before any header that declares a COM interface
 #include "platform/conformance/check.h"
 
@@ -102,6 +103,60 @@ void StandardObjectsAndMarshaling(HWND window) {
   CHECK_INT(0, client->lpVtbl->Release(client));
 }
 
+struct MtaCase {
+  HWND window;
+  HRESULT entered, again;
+  LRESULT result;
+  LONG role;
+};
+
+DWORD WINAPI MtaThreadMain(LPVOID parameter) {
+  MtaCase* c = (MtaCase*)parameter;
+  c->entered = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+  c->again = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+  IAccessible* client = NULL;
+  CreateStdAccessibleObject(c->window, OBJID_CLIENT, IID_IAccessible, (void**)&client);
+  if (client) {
+    c->result = LresultFromObject(IID_IAccessible, 0, (LPUNKNOWN)client);
+    IAccessible* back = NULL;
+    if (c->result > 0 && ObjectFromLresult(c->result, IID_IAccessible, 0, (void**)&back) == S_OK &&
+        back) {
+      c->role = RoleOf(back);
+      back->lpVtbl->Release(back);
+    }
+    client->lpVtbl->Release(client);
+  }
+  if (SUCCEEDED(c->entered)) CoUninitialize();
+  return 0;
+}
+
+void MultithreadedApartmentHandsObjectsOut(HWND window) {
+  // Static: a thread that outlives the wait still finds it.
+  static MtaCase c;
+  c = {window, E_FAIL, E_FAIL, 0, -1};
+  HANDLE thread = CreateThread(NULL, 0, MtaThreadMain, &c, 0, NULL);
+  CHECK(thread != NULL, "CreateThread failed");
+  if (!thread) return;
+#ifdef _WIN32
+  // The window's thread answers what the other thread sends it meanwhile.
+  DWORD waited = WAIT_TIMEOUT;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+    waited = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT);
+    if (waited == WAIT_OBJECT_0) break;
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+#else
+  DWORD waited = WaitForSingleObject(thread, 10000);
+#endif
+  CHECK_INT(WAIT_OBJECT_0, waited);
+  CloseHandle(thread);
+  CHECK_INT(S_OK, c.entered);
+  CHECK_INT(RPC_E_CHANGED_MODE, c.again);
+  CHECK(c.result > 0, "LresultFromObject in the multithreaded apartment: %ld", (long)c.result);
+  CHECK_INT(ROLE_SYSTEM_CLIENT, c.role);
+}
+
 void DefaultAnswerAndClientOrigin(HWND window) {
   CHECK_INT(0, SendMessageA(window, WM_GETOBJECT, 0, (LPARAM)(DWORD)OBJID_CLIENT));
   CHECK_INT(0, SendMessageA(window, WM_GETOBJECT, 0, (LPARAM)(DWORD)OBJID_WINDOW));
@@ -136,6 +191,7 @@ void RunAccessConformanceCases(void) {
   CHECK(window != NULL, "the case's window was not created");
   if (!window) return;
   StandardObjectsAndMarshaling(window);
+  MultithreadedApartmentHandsObjectsOut(window);
   DefaultAnswerAndClientOrigin(window);
   StringsKeepTheirLength();
   DestroyWindow(window);
