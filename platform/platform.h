@@ -77,3 +77,14 @@ typedef int(WINAPI* LCMapStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR 
 #ifndef ERROR_NOACCESS
 #define ERROR_NOACCESS 998L
 #endif
+
+// Active Accessibility's functions (oleacc.dll, ole32.dll, oleaut32.dll), an
+// interface pointer written as void*: the C and the C++ interfaces of the
+// headers alike.
+typedef LRESULT(WINAPI* LresultFromObjectProc)(const GUID& riid, WPARAM wParam, void* object);
+typedef HRESULT(WINAPI* CreateStdAccessibleObjectProc)(HWND window, LONG objectId,
+                                                      const GUID& riid, void** object);
+typedef HRESULT(WINAPI* CoInitializeExProc)(void* reserved, DWORD flags);
+typedef void(WINAPI* CoUninitializeProc)(void);
+typedef HRESULT(WINAPI* CoDisconnectObjectProc)(void* object, DWORD reserved);
+typedef WCHAR*(WINAPI* SysAllocStringLenProc)(const WCHAR* text, UINT length);

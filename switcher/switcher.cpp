@@ -3,6 +3,7 @@
 
 #include "activation/activation.h"
 #include "hooks/hooks.h"
+#include "switcher/access.h"
 #include "host/host.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
@@ -100,6 +101,9 @@ void ShowSwitcher(int rows) {
 void HideSwitcher(void) {
   LeaveSticky();
   ShowWindow(SwitcherWindow, SW_HIDE);
+  // Once hidden: a reader that asks for the list at the switch's end gets
+  // no object of a list that is gone.
+  NotifyListClosed();
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
   painted = 0;
@@ -184,6 +188,7 @@ static void StepForward(void) {
   selection = selection + 1 >= count ? 0 : selection + 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 static void StepBack(void) {
@@ -192,6 +197,7 @@ static void StepBack(void) {
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 // A row under the pointer that the selection may move to: any r below 0 is
@@ -224,6 +230,8 @@ static void OnNext(void) {
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
     RepaintNow();
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
@@ -258,6 +266,8 @@ static void OnBack(void) {
     previousSelection = -1;
     ShowSwitcher(n);
     RepaintNow();  // as for SWM_NEXT
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
@@ -343,6 +353,9 @@ static void OnGather(void) {
   // would be invalid and UpdateWindow alone would paint nothing.
   RepaintNow();
   grouped = !grouped;
+  // A grouping of a hidden list (after a one-window opening) opens one.
+  NotifyListOpened();
+  NotifySelection();
 }
 
 static void OnMouseMove(LPARAM lParam) {
@@ -354,6 +367,7 @@ static void OnMouseMove(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonDown(LPARAM lParam) {
@@ -364,6 +378,7 @@ static void OnButtonDown(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonUp(LPARAM lParam) {
@@ -373,9 +388,13 @@ static void OnButtonUp(LPARAM lParam) {
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
-  if (IsShownRow(r)) {
-    selection = r;
-    RestoreAndForeground(TaskList[r].window);
+  SwitchToRow(IsShownRow(r) ? r : -1);
+}
+
+void SwitchToRow(int row) {
+  if (row >= 0 && row < CountTasks()) {
+    selection = row;
+    RestoreAndForeground(TaskList[row].window);
   }
   selection = 0;
   HideSwitcher();
@@ -387,6 +406,8 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT:
       PaintSwitcher(window);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerGetObject(window, wParam, lParam);
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();

@@ -67,6 +67,9 @@ int ShownRowOffset(int row);  // the row's place in the run, 0 for its first row
 // past the run or the list, which each caller tests.
 int RowFromY(int y);
 int IsForegroundListed(HWND window);
+// A click's release on a listed row: that window brought forward, the list
+// hidden without carrying the marks out.
+void SwitchToRow(int row);
 int InitialSelection(void);
 
 // The list's monitor (monitor.cpp). Each opening chooses it by
@@ -104,6 +107,11 @@ void PaintSwitcher(HWND window);
 // it can), for one paint; 0 when it cannot be made.
 HFONT MakeMenuFont(void);
 void PaintRow(HDC dc, int row, HBRUSH background);
+// A row's text as drawn, in UTF-16: the title after "[label] - " when the
+// entry is marked; text holds ROW_TEXT_CHARS units. Returns the length.
+#define ROW_TEXT_CHARS 1032
+struct TaskEntry;
+int BuildRowText(const TaskEntry* entry, WCHAR* text);
 // Redraws one row of the shown list at once, in its colours, without the
 // preview (an icon that arrived); nothing while the list is not shown.
 void PaintRowNow(int row);

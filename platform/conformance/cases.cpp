@@ -1155,6 +1155,7 @@ int RunConformanceCases(void) {
   RunLibrariesConformanceCases();
   RunHookThreadConformanceCases();
   RunStickyConformanceCases();
+  RunAccessConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

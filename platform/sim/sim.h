@@ -677,6 +677,56 @@ void FailHeapAllocation(int index);   // only the allocation of that index from 
 int LiveHeapBlocks();                 // blocks allocated since Reset and not yet freed
 bool IsHeapBlock(const void* memory, size_t* size = nullptr); // a live block, and its size
 
+// ---- Accessibility (access.cpp) --------------------------------------------
+
+// NotifyWinEvent records every event, in order (not in the call log).
+// WM_GETOBJECT reaches DefWindowProcA as any message and gets 0 there.
+struct WinEvent {
+  DWORD event;
+  HWND window;
+  LONG object;
+  LONG child;
+};
+std::vector<WinEvent> WinEvents();
+void ClearWinEvents();
+// An in-context event hook (SetWinEventHook with WINEVENT_INCONTEXT, as a
+// screen reader's DLL in the host's process): called at each NotifyWinEvent,
+// on the raising thread, before NotifyWinEvent returns. Empty: none.
+void SetInContextWinEventHook(std::function<void(const WinEvent&)> hook);
+// oleacc.dll (LresultFromObject, ObjectFromLresult, CreateStdAccessibleObject),
+// ole32.dll (CoInitializeEx, CoUninitialize, CoDisconnectObject) and
+// oleaut32.dll (SysAllocString, SysAllocStringLen, SysFreeString,
+// SysStringLen), each present unless this says otherwise.
+void SetAccessLibraries(bool oleacc, bool ole32, bool oleaut32);
+// Each thread's COM apartment, none at the start. CoInitializeEx enters one
+// (S_OK), counts again in the same kind (S_FALSE) and refuses the other kind
+// (RPC_E_CHANGED_MODE, counting nothing); CoUninitialize undoes one count
+// and, at the last, leaves the apartment and releases what it had
+// marshaled. SetApartment puts a thread in one as its own program did (one
+// count). LresultFromObject needs an apartment on the calling thread, or a
+// multithreaded one anywhere in its process (CO_E_NOTINITIALIZED otherwise,
+// as measured under Wine); it takes one reference (QueryInterface of riid)
+// and gives a positive result that ObjectFromLresult turns back into the
+// object itself (in-process, as in the same apartment), releasing the one it
+// held. CoDisconnectObject releases every reference still held for the
+// object. CreateStdAccessibleObject gives, for a window and OBJID_WINDOW or
+// OBJID_CLIENT, an object whose get_accRole of CHILDID_SELF is
+// ROLE_SYSTEM_WINDOW or ROLE_SYSTEM_CLIENT (everything else E_NOTIMPL); it
+// needs no apartment.
+enum { APARTMENT_NONE, APARTMENT_STA, APARTMENT_MTA };
+void SetApartment(DWORD thread, int kind);
+int ApartmentOf(DWORD thread);
+int ComInitCount(DWORD thread);
+int MarshaledObjects();     // LresultFromObject results not taken or released yet
+int LiveStandardObjects();  // CreateStdAccessibleObject objects not yet released
+int LiveBstrs();            // SysAlloc* strings not yet freed
+const std::vector<std::string>& AccessFaults();  // freeing what is not a live BSTR
+// ClientToScreen and ScreenToClient: the client area starts at the window's
+// corner (no frame is modelled, as for GetClientRect).
+// LoadLibraryA of the plug-in's own path (PluginPath) gives its module and
+// one more reference to it; FreeLibrary of the module drops one.
+int PluginSelfReferences();
+
 // ---- The call log ----------------------------------------------------------
 
 // Every Win32 call the logic made, in order, as "Name(arg, arg, ...)": windows

@@ -910,3 +910,4 @@ DWORD CharLowerBuffW(LPWSTR text, DWORD length);
 int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
                   LPWSTR destination, int destinationLength, LPVOID version, LPVOID reserved,
                   LPARAM sortHandle);
+#include "platform/sim/access.h"
