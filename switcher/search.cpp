@@ -2,6 +2,7 @@
 // and the line that shows it above the rows.
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -13,7 +14,8 @@ int searchLength;
 #define TRANSLATE_KEEPS_STATE 0x4
 
 // The rows changed: the run starts again from the top, the selection is the
-// first row left, and the list is drawn anew at the size it has.
+// first row left, and the list is drawn anew at the size it has; a screen
+// reader is told the row now selected (or the list, with none left).
 void RelistRows(void) {
   firstShownRow = 0;
   ShowSelectedRow();
@@ -23,6 +25,7 @@ void RelistRows(void) {
   painted = 0;
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
+  NotifySelection();
 }
 
 // The rows that hold the text, from the list as it stood before the first

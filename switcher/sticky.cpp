@@ -3,6 +3,7 @@
 #include "activation/activation.h"
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -46,12 +47,16 @@ static void BeginSticky(void) {
 
 // A list shown for a held switch becomes the list that stays open: it grows
 // by the search line while it is not yet active, then takes the foreground.
-static void TurnSticky(void) {
+// It is the same opening for a screen reader; the focus, now the list's, is
+// told again unless a step that tells it follows.
+static void TurnSticky(int tellFocus) {
   BeginSticky();
   ShowSwitcher(CountTasks());
   painted = 0;
   TakeForeground();
   RepaintNow();
+  NotifyListOpened();
+  if (tellFocus) NotifySelection();
 }
 
 static void Step(int back) {
@@ -69,6 +74,7 @@ static void SelectRow(int row) {
   selection = row;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 void OnSticky(void) {
@@ -78,7 +84,7 @@ void OnSticky(void) {
     return;
   }
   if (painted) {
-    TurnSticky();
+    TurnSticky(0);
     Step(back);
     return;
   }
@@ -97,12 +103,16 @@ void OnSticky(void) {
   selection = back ? n - 1 : InitialSelection();
   BeginSticky();
   ShowSwitcher(n);
+  // The list is the foreground window before its focus is told: a screen
+  // reader announces the focus of the window in front.
   TakeForeground();
   RepaintNow();
+  NotifyListOpened();
+  NotifySelection();
 }
 
 void OnSearch(void) {
-  if (painted && !stickyList) TurnSticky();
+  if (painted && !stickyList) TurnSticky(1);
 }
 
 static void CloseSticky(void) {
@@ -213,6 +223,9 @@ void CheckStickyForeground(void) {
   if (!stickyList) return;
   HWND front = GetForegroundWindow();
   if (front == SwitcherWindow) {
+    // A foreground handed over later than the opening: the focus told then
+    // was a window's in the background, told again now that it counts.
+    if (!stickyHadForeground) NotifySelection();
     stickyHadForeground = 1;
     return;
   }

@@ -182,8 +182,10 @@ static void ActivateOnlyWindow(void) {
   ActivateWindow(TaskList[0].activationWindow);
 }
 
+// A search that left no row has nothing to step to.
 static void StepForward(void) {
   int count = CountTasks();
+  if (count <= 0) return;
   previousSelection = selection;
   selection = selection + 1 >= count ? 0 : selection + 1;
   ShowSelectedRow();
@@ -193,6 +195,7 @@ static void StepForward(void) {
 
 static void StepBack(void) {
   int count = CountTasks();
+  if (count <= 0) return;
   previousSelection = selection;
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   ShowSelectedRow();
