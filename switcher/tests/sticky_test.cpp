@@ -39,8 +39,8 @@ WORD VirtualKey(const std::string& name) {
 // One event a word: a key's name presses it, a trailing ^ releases it, and a
 // word in brackets taps each of its letters ("[mail]"); "Wheel-" turns the
 // wheel toward the user; "Click:n" clicks row n of the run shown; "Front:X"
-// the window titled X comes forward by itself; "Wait" lets 100 ms pass;
-// "Lost" Alt goes up where no hook sees it.
+// the window titled X (or the list, Nuv) comes forward by itself; "Wait"
+// lets 100 ms pass; "Lost" Alt goes up where no hook sees it.
 void Input(const std::string& word, const std::vector<HWND>& windows) {
   if (word == "Wait") {
     desk::Wait(100);
@@ -62,6 +62,7 @@ void Input(const std::string& word, const std::vector<HWND>& windows) {
     return;
   }
   if (word.rfind("Front:", 0) == 0) {
+    if (word == "Front:Nuv") sim::SetForeground(SwitcherWindow);
     for (HWND w : windows)
       if (desk::NameOf(w) == word.substr(6)) sim::SetForeground(w);
     return;
@@ -416,6 +417,9 @@ struct EventCase {
   const char* desk;
   const char* ini;
   std::vector<EventStep> steps;
+  // The desktop refuses the list the foreground at first ("Front:Nuv" hands
+  // it over later).
+  bool refused = false;
 };
 
 std::string DescribeEvent(const sim::WinEvent& e, HWND front) {
@@ -497,12 +501,24 @@ TEST(StickyEvents, OpeningMovesTypingAndClosingAsATable) {
         {"Esc Esc^ Esc Esc^", {"SELECT 1", "FOCUS 1", "END"}}}},
       {"one window: brought forward, nothing to announce", "A", "",
        {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {}}}},
+      {"a foreground handed over late: the focus is told again once in front", "A* B C", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2 behind A"}},
+        {"Wait", {}},
+        {"Front:Nuv Wait", {"SELECT 2", "FOCUS 2"}},
+        {"Wait", {}},
+        {"Down Down^", {"SELECT 3", "FOCUS 3"}},
+        {"Esc Esc^", {"END"}}},
+       true},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
     sim::Reset();
     std::vector<HWND> windows = desk::Lay(c.desk);
     ASSERT_TRUE(StartPluginOnDesktop(c.ini));
+    if (c.refused) {
+      sim::StrictForeground(true);
+      sim::FailAttach(true);
+    }
     std::vector<std::string> raised;
     sim::SetInContextWinEventHook([&](const sim::WinEvent& e) {
       raised.push_back(DescribeEvent(e, GetForegroundWindow()));
