@@ -52,6 +52,10 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
+// USER32's GetIconInfoExW (Vista and later): an icon's bitmaps, and the
+// module and resource it was loaded from.
+typedef BOOL(WINAPI* GetIconInfoExWProc)(HICON icon, PICONINFOEXW info);
+
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
