@@ -8,7 +8,8 @@
 // - it names no module (an icon made from bits, or a copy): nothing better
 //   exists, and the window's icon is drawn at its own size;
 // - it is missing (before Vista) or cannot read the handle (under Wine,
-//   another process's icon): the executable's first icon group.
+//   another process's icon), or the icon is the system's that stands in for
+//   a window's unknown one: the executable's first icon group.
 // Each made image is kept per source (module and group, or the executable's
 // first group), side and the window's icon's width. Where the group has
 // nothing larger than the window's icon, the window's icon is drawn at its
@@ -94,8 +95,24 @@ static int IconWidth(HICON icon) {
   return BitmapsWidth(info.hbmColor, info.hbmMask);
 }
 
+// The first name EnumResourceNamesA gives. A name that is text lives only
+// during the call (the system frees its ANSI copy), so it is copied.
+struct FirstName {
+  LPSTR name;  // an id, or text; 0 when there is none
+  char text[MAX_PATH];
+};
+
 static BOOL CALLBACK TakeFirstName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
-  *(LPSTR*)param = name;
+  FirstName* first = (FirstName*)param;
+  if (IS_INTRESOURCE(name)) {
+    first->name = name;
+    return FALSE;
+  }
+  int length = 0;
+  while (length < MAX_PATH - 1 && name[length]) length++;
+  if (name[length]) return FALSE;  // longer than kept: none
+  for (int i = 0; i <= length; i++) first->text[i] = name[i];
+  first->name = first->text;
   return FALSE;
 }
 
@@ -149,11 +166,12 @@ static HICON ExecutableImage(const char* path, int side, int ownWidth, int* widt
   HMODULE module = LoadLibraryExA(path, 0, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return 0;
   HICON made = 0;
-  LPSTR name = 0;
-  EnumResourceNamesA(module, RT_GROUP_ICON, TakeFirstName, (LONG_PTR)&name);
-  if (name) {
+  FirstName first;
+  first.name = 0;
+  EnumResourceNamesA(module, RT_GROUP_ICON, TakeFirstName, (LONG_PTR)&first);
+  if (first.name) {
     DWORD size = 0;
-    const BYTE* group = ResourceBytes(module, name, RT_GROUP_ICON, &size);
+    const BYTE* group = ResourceBytes(module, first.name, RT_GROUP_ICON, &size);
     made = GroupImage(module, group, size, side, ownWidth, width);
   }
   FreeLibrary(module);
@@ -201,6 +219,20 @@ static HICON ResourceImage(const SizedIcon* key, int side, int ownWidth, int* wi
   return made;
 }
 
+// USER32's IDI_WINLOGO: the module a bare "USER32" (as Windows gives the
+// system's icons) or a path ending in USER32.DLL (as Wine does).
+static int IsWindowsLogo(const ICONINFOEXW* info) {
+  if (info->wResID != 32517) return 0;
+  const WCHAR* name = info->szModName;
+  for (int i = 0; i < MAX_PATH && info->szModName[i]; i++)
+    if (info->szModName[i] == '\\' || info->szModName[i] == '/') name = info->szModName + i + 1;
+  static const char user32[] = "USER32.DLL";
+  for (int i = 0; i < 10; i++) {
+    if (UpperW(name[i]) != (WCHAR)user32[i]) return i == 6 && !name[i];
+  }
+  return !name[10];
+}
+
 static int SameSource(const SizedIcon* a, const SizedIcon* b) {
   if (a->source != b->source) return 0;
   if (a->source == SOURCE_EXECUTABLE) return SamePath(a->path, b->path);
@@ -245,7 +277,11 @@ HICON SizedTaskIcon(HICON icon, const char* modulePath, int side, int* drawnSide
   info.cbSize = sizeof info;
   if (user32GetIconInfoExW && icon && user32GetIconInfoExW(icon, &info)) {
     own = BitmapsWidth(info.hbmColor, info.hbmMask);
-    source = SOURCE_RESOURCE;
+    // The system's IDI_WINLOGO stands in for a window whose own icon is not
+    // known (it gave none, or its class's cannot be read, as under Wine for
+    // another process's window): its executable's icon is the better guess.
+    // The handle tells nothing: the system loads it once per size.
+    source = IsWindowsLogo(&info) ? SOURCE_EXECUTABLE : SOURCE_RESOURCE;
   } else {
     own = IconWidth(icon);
   }

@@ -43,6 +43,20 @@ std::string FirstRowIcon(int dpi) {
   return "none";
 }
 
+// Each row's icon, from the top (the selected row is drawn last).
+std::vector<std::string> RowIcons() {
+  std::map<int, std::string> byRow;
+  for (const std::string& line : sim::LogOf({"DrawIconEx"})) {
+    // DrawIconEx(paintDC, x, y, icon, ...)
+    size_t y = line.find(", ", line.find(", ") + 2) + 2;
+    size_t icon = line.find(", ", y) + 2;
+    byRow[std::stoi(line.substr(y))] = line.substr(icon, line.find(',', icon) - icon);
+  }
+  std::vector<std::string> drawn;
+  for (const auto& row : byRow) drawn.push_back(row.second);
+  return drawn;
+}
+
 // How GetIconInfoExW answers for the window's icon.
 enum Source {
   kMissing,     // USER32 has no GetIconInfoExW (before Vista)
@@ -61,6 +75,7 @@ TEST(SharpIcons, Table) {
     const char* module;         // kResource: the module the icon names
     const char* resource;       // and its group, "#7" or a name
     std::vector<int> inModule;  // that group's images in the module's file; none: no such group
+                                // (with kMissing: another group of the executable)
     const char* drawn;          // icon, side, offset in the square
   };
   const char kLib[] = "C:\\Programs\\Shared\\Pictures.dll";
@@ -79,6 +94,9 @@ TEST(SharpIcons, Table) {
       {120, 2, 32, {32, 48}, kMissing, "", "", {}, "image48@40 40 +0"},
       {144, 1, 16, {16, 24, 32}, kMissing, "", "", {}, "image24 24 +0"},
       {168, 2, 32, {32, 48, 64}, kMissing, "", "", {}, "image64@56 56 +0"},
+      // The first group is the first named one, whose name is kept past the
+      // enumeration that gave it.
+      {144, 2, 32, {32, 64}, kMissing, kExe, "MAINICON", {32, 48}, "image48 48 +0"},
       // The handle cannot be read: the executable's first group, as without
       // the function (the window's icon's size is not known either).
       {144, 2, 32, {32, 64}, kUnreadable, "", "", {}, "image64@48 48 +0"},
@@ -93,6 +111,10 @@ TEST(SharpIcons, Table) {
       {144, 2, 32, {32, 64}, kResource, kExe, "#7", {16, 32, 48}, "image48 48 +0"},
       {120, 2, 32, {32, 48}, kResource, kLib, "#7", {32, 64}, "image64@40 40 +0"},
       {144, 2, 48, {32, 64}, kResource, kLib, "#7", {32, 48}, "x1 48 +0"},
+      // The system's IDI_WINLOGO, as Wine names its module, stands in for an
+      // icon not known: the executable's first group.
+      {144, 2, 32, {32, 64}, kResource, "C:\\windows\\system32\\user32.dll", "#32517",
+       {16, 32, 48}, "image64@48 48 +0"},
       // That group has nothing better, or the module or the group is not
       // there: the icon at its own size, never the executable's.
       {144, 2, 32, {32, 64}, kResource, kLib, "#7", {16, 32}, "x1 32 +8"},
@@ -112,8 +134,7 @@ TEST(SharpIcons, Table) {
     Settings.Preview.Enable = 0;
     Settings.Icon.Size = c.iconSize;
     if (!c.group.empty()) sim::SetIconGroup(kExe, c.group);
-    if (c.source == kResource && !c.inModule.empty())
-      sim::AddIconGroup(c.module, c.resource, c.inModule);
+    if (!c.inModule.empty()) sim::AddIconGroup(c.module, c.resource, c.inModule);
     // The module's other groups: only the one named may be taken.
     if (c.source == kResource) sim::AddIconGroup(c.module, "#3", {16, 24, 64});
     HICON x1 = c.source == kResource ? sim::NewResourceIcon("x1", c.own, c.module, c.resource)
@@ -140,8 +161,11 @@ TEST(SharpIcons, Table) {
 }
 
 // The system's icons name USER32 alone: it is read from the system folder,
-// with the search flag or, where the system has none, by its full path.
-TEST(SharpIcons, SystemIconsFromTheSystemFolder) {
+// with the search flag or, where the system has none, by its full path. A
+// class icon that is the system's default application icon is that icon,
+// sharp; the system's icon that stands in for a window without one is not
+// the window's picture, and the executable's is taken instead.
+TEST(SharpIcons, SystemIcons) {
   for (bool searchFlags : {true, false}) {
     SCOPED_TRACE(searchFlags ? "search flags" : "no search flags");
     desk::Start([&] {
@@ -150,17 +174,19 @@ TEST(SharpIcons, SystemIconsFromTheSystemFolder) {
     });
     Settings.Preview.Enable = 0;
     sim::SetIconGroup(kExe, {32, 64});
-    sim::AddIconGroup("C:\\windows\\system32\\USER32.dll", "#32517", {16, 32, 48});
-    // No icon of its own: the system's IDI_WINLOGO.
-    HWND x = sim::Window("Xeno").Title("X").Name("X").Add();
-    sim::Window("Yak").Title("Y").Name("Y").Add();
+    sim::AddIconGroup("C:\\windows\\system32\\USER32.dll", "#32512", {16, 32, 48});
+    sim::AddIconGroup("C:\\windows\\system32\\USER32.dll", "#32517", {16, 32, 256});
+    HICON application = LoadIconA(0, IDI_APPLICATION);
+    HWND x = sim::Window("Xeno").Title("X").Name("X").ClassIcons(application, application).Add();
+    sim::Window("Xeno").Title("Y").Name("Y").Add();  // no icon: the system's IDI_WINLOGO
     sim::SetForeground(x);
     desk::Seen();
     sim::ClearLog();
     desk::Send(SWM_NEXT);
-    EXPECT_EQ(FirstRowIcon(144), "image48 48 +0");
+    EXPECT_EQ(RowIcons(), (std::vector<std::string>{"image48", "image64@48"}));
     Calls loads = {"LoadLibraryExW(\"USER32\", 0, 2050)"};
     if (!searchFlags) loads.push_back("LoadLibraryExW(\"C:\\windows\\system32\\USER32.dll\", 0, 2)");
+    loads.push_back("LoadLibraryExA(\"C:\\Programs\\Xeno.exe\", 0, 2)");
     EXPECT_EQ(sim::LogOf({"LoadLibraryExW", "LoadLibraryExA"}), loads);
     desk::Send(SWM_CANCEL);
     desk::Stop();
@@ -176,12 +202,12 @@ TEST(SharpIcons, KeptPerSource) {
   Settings.Preview.Enable = 0;
   sim::SetIconGroup(kExe, {32, 48});
   sim::AddIconGroup(kExe, "#7", {32, 64});
-  sim::AddIconGroup(kExe, "DOC", {32, 256});
+  sim::AddIconGroup(kExe, "#9", {32, 256});
   HICON a = sim::NewResourceIcon("a", 32, kExe, "#7");
   HICON b = sim::NewIcon("b", 32);
   sim::MakeIconUnreadable(b);
   HICON c = sim::NewResourceIcon("c", 32, kExe, "#7");
-  HICON d = sim::NewResourceIcon("d", 32, kExe, "DOC");
+  HICON d = sim::NewResourceIcon("d", 32, kExe, "#9");
   HWND first = sim::Window("Xeno").Title("A").Name("A").Icons(a, a).Add();
   sim::Window("Xeno").Title("B").Name("B").Icons(b, b).Add();
   sim::Window("Xeno").Title("C").Name("C").Icons(c, c).Add();
@@ -190,16 +216,7 @@ TEST(SharpIcons, KeptPerSource) {
   desk::Seen();
   sim::ClearLog();
   desk::Send(SWM_NEXT);
-  // Each row's icon, from the top (the selected row is drawn last).
-  std::map<int, std::string> byRow;
-  for (const std::string& line : sim::LogOf({"DrawIconEx"})) {
-    // DrawIconEx(paintDC, x, y, icon, ...)
-    size_t y = line.find(", ", line.find(", ") + 2) + 2;
-    size_t icon = line.find(", ", y) + 2;
-    byRow[std::stoi(line.substr(y))] = line.substr(icon, line.find(',', icon) - icon);
-  }
-  std::vector<std::string> drawn;
-  for (const auto& row : byRow) drawn.push_back(row.second);
+  std::vector<std::string> drawn = RowIcons();
   EXPECT_EQ(drawn, (std::vector<std::string>{"image64@48", "image48", "image64@48", "image256@48"}));
   EXPECT_EQ(sim::LogOf({"CreateIconFromResourceEx"}).size(), 3u);
   EXPECT_EQ(sim::LiveMadeIcons(), 3);
