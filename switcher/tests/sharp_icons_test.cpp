@@ -195,8 +195,9 @@ TEST(SharpIcons, SystemIcons) {
 }
 
 // Kept per source: two icons of one group share the image made from it;
-// another group of the same file, and the executable's first group (for an
-// icon that cannot be read), have images of their own.
+// another group of the same file, the group of that id in another file, and
+// the executable's first group (for an icon that cannot be read), have images
+// of their own.
 TEST(SharpIcons, KeptPerSource) {
   desk::Start([] { OneMonitorAt(144); });
   Settings.Preview.Enable = 0;
@@ -208,18 +209,22 @@ TEST(SharpIcons, KeptPerSource) {
   sim::MakeIconUnreadable(b);
   HICON c = sim::NewResourceIcon("c", 32, kExe, "#7");
   HICON d = sim::NewResourceIcon("d", 32, kExe, "#9");
+  sim::AddIconGroup("C:\\Programs\\Shared\\Pictures.dll", "#7", {32, 40, 128});
+  HICON e = sim::NewResourceIcon("e", 32, "C:\\Programs\\Shared\\Pictures.dll", "#7");
   HWND first = sim::Window("Xeno").Title("A").Name("A").Icons(a, a).Add();
   sim::Window("Xeno").Title("B").Name("B").Icons(b, b).Add();
   sim::Window("Xeno").Title("C").Name("C").Icons(c, c).Add();
   sim::Window("Xeno").Title("D").Name("D").Icons(d, d).Add();
+  sim::Window("Xeno").Title("E").Name("E").Icons(e, e).Add();
   sim::SetForeground(first);
   desk::Seen();
   sim::ClearLog();
   desk::Send(SWM_NEXT);
   std::vector<std::string> drawn = RowIcons();
-  EXPECT_EQ(drawn, (std::vector<std::string>{"image64@48", "image48", "image64@48", "image256@48"}));
-  EXPECT_EQ(sim::LogOf({"CreateIconFromResourceEx"}).size(), 3u);
-  EXPECT_EQ(sim::LiveMadeIcons(), 3);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"image64@48", "image48", "image64@48", "image256@48",
+                                              "image128@48"}));
+  EXPECT_EQ(sim::LogOf({"CreateIconFromResourceEx"}).size(), 4u);
+  EXPECT_EQ(sim::LiveMadeIcons(), 4);
   desk::Send(SWM_CANCEL);
   desk::Stop();
   EXPECT_EQ(sim::LiveMadeIcons(), 0);
