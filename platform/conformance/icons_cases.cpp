@@ -251,6 +251,51 @@ void IconSourceOfGetIconInfoEx() {
 #endif
 }
 
+struct EnumeratedNames {
+  char names[4][16];  // "#<id>" or the name
+  int count;
+};
+
+BOOL CALLBACK CollectGroupName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
+  EnumeratedNames* seen = (EnumeratedNames*)param;
+  if (seen->count >= 4) return FALSE;
+  char* out = seen->names[seen->count++];
+  if (IS_INTRESOURCE(name))
+    snprintf(out, 16, "#%u", (unsigned)(ULONG_PTR)name);
+  else
+    snprintf(out, 16, "%s", name);
+  return TRUE;
+}
+
+// EnumResourceNamesA gives the groups named by text first, then those of an
+// id: the program's first group is its first name. A name given as text is
+// the caller's to copy (Windows frees the ANSI copy it makes when the
+// enumeration ends); found again by the copy.
+void IconGroupNamesInOrder() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(ConformanceInstance(), path, MAX_PATH);
+  CHECK(length > 0 && length < MAX_PATH, "no module path");
+  if (length == 0 || length >= MAX_PATH) return;
+#ifndef _WIN32
+  sim::SetIconGroup(path, {32, 48});
+  sim::AddIconGroup(path, "MAINICON", {32, 48});
+#endif
+  HMODULE module = LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
+  CHECK(module != NULL, "the program did not load as a data file, error %lu", GetLastError());
+  if (!module) return;
+  EnumeratedNames seen;
+  memset(&seen, 0, sizeof seen);
+  CHECK(EnumResourceNamesA(module, RT_GROUP_ICON, CollectGroupName, (LONG_PTR)&seen),
+        "EnumResourceNamesA failed, error %lu", GetLastError());
+  CHECK_INT(2, seen.count);
+  CHECK_STR("MAINICON", seen.names[0]);
+  CHECK_STR("#1", seen.names[1]);
+  DWORD size = 0;
+  CHECK(ResourceOf(module, seen.names[0], RT_GROUP_ICON, &size) != NULL && size == 6 + 2 * 14,
+        "the named group found by its copied name has %lu bytes", size);
+  CHECK(FreeLibrary(module), "FreeLibrary of the data file failed");
+}
+
 // The system's icon is 32 pixels wide to a DPI-unaware program at 96 DPI.
 void SystemIconSize() {
   HICON logo = LoadIconA(NULL, IDI_WINLOGO);
@@ -267,4 +312,5 @@ void RunIconConformanceCases(void) {
   IconGroupOfAnExecutable();
   SystemIconSize();
   IconSourceOfGetIconInfoEx();
+  IconGroupNamesInOrder();
 }
