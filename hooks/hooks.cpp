@@ -36,17 +36,39 @@ void EndSwitch(void) {
   EndLoneAltMask();
 }
 
+// A switch whose Alt release went where no hook saw it (the secure desktop,
+// a program running as administrator in front) is over. A Shift held with
+// it was released there too: a shiftDown left set would open every later
+// switch at the last row.
+void EndLostSwitch(void) {
+  EndSwitch();
+  shiftDown = 0;
+}
+
 // The switcher found Alt up while this switch was on, so its release never
-// came here (the secure desktop, a program running as administrator in
-// front, a key the system skipped the hook for): the switch is over. Only
-// asked while switchingActive is set.
+// came here (or a key the system skipped the hook for): the switch is over.
+// Only asked while switchingActive is set.
 int SwitchAbandoned(void) {
   if (!abandonedSwitch || abandonedSwitch != switchNumber) return 0;
-  EndSwitch();
+  EndLostSwitch();
   return 1;
 }
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
+
+int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU; }
+
+// An Alt press while a switch is on: its Alt went up unseen and is down
+// again. It cannot be a repeat of the press that began the hold, since a key
+// repeats only while it is the last one pressed, and a switch has had a Tab
+// since. The switch is over, its list closes as Escape closes it, and the
+// press begins a hold of its own.
+int AltPressedAgain(DWORD vk) {
+  if (!switchingActive || !IsAltKey(vk)) return 0;
+  EndLostSwitch();
+  Post(SWM_CANCEL);
+  return 1;
+}
 
 // What an Alt+key press means while switching: the built-in key of each
 // action first, then its configured key, in this fixed order; 0 for none.
@@ -64,22 +86,33 @@ UINT SwitchKeyMessage(LONG vk) {
   if (vk == Settings.Key.Restore) return SWM_MARK_RESTORE;
   if (vk == Settings.Key.Foreground) return SWM_MARK_FOREGROUND;
   if (vk == Settings.Key.Gather) return SWM_GATHER;
+  if (vk == Settings.Key.Search) return SWM_SEARCH;
   return 0;
 }
 
 }  // namespace
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  // A plain key press (no Alt) changes nothing and always goes on: the most
-  // frequent event of all leaves at once.
-  if (code != HC_ACTION || wParam == WM_KEYDOWN)
-    return CallNextHookEx(keyboardHook, code, wParam, lParam);
-
+  if (code != HC_ACTION) return CallNextHookEx(keyboardHook, code, wParam, lParam);
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
+  // A plain key press changes nothing and always goes on: the most frequent
+  // event of all leaves after one comparison more. Only Tab with Alt is
+  // taken: with Ctrl held the system reports Alt+Tab as a plain press, and
+  // Ctrl+Alt+Tab opens the list that stays open.
+  if (wParam == WM_KEYDOWN) {
+    if (event->vkCode != VK_TAB || !(event->flags & LLKHF_ALTDOWN))
+      return CallNextHookEx(keyboardHook, code, wParam, lParam);
+    if (!switchingActive || SwitchAbandoned()) StartSwitch();
+    Post(SWM_STICKY);
+    MaskLoneAlt();
+    return SWALLOWED;
+  }
+
   DWORD vk = event->vkCode;
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
 
   if (wParam == WM_SYSKEYDOWN) {
+    if (AltPressedAgain(vk)) return CallNextHookEx(keyboardHook, code, wParam, lParam);
     if (vk == VK_TAB && altDown) {
       // Named before the post, so that the switcher that handles it sees
       // the switch on.
@@ -114,8 +147,11 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL || SwitchAbandoned())
+  if (code != HC_ACTION || wParam != WM_MOUSEWHEEL)
     return CallNextHookEx(mouseHook, code, wParam, lParam);
+  // The list that stays open takes the wheel too, with no switch under way.
+  int switching = switchingActive && !SwitchAbandoned();
+  if (!switching && !stickyList) return CallNextHookEx(mouseHook, code, wParam, lParam);
   // Toward the user (negative) is down the list, away up. High-resolution
   // wheels and touchpads turn one notch in many small deltas: they add up,
   // one step per notch, and a turn the other way starts again from there.

@@ -14,6 +14,7 @@ struct SettingsRecord {
   struct { int Width, Monitor, ThisMonitorOnly; } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
+    signed char Search;  // turns a held switch into the list that stays open
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
 };

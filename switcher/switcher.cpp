@@ -3,6 +3,7 @@
 
 #include "activation/activation.h"
 #include "hooks/hooks.h"
+#include "switcher/access.h"
 #include "host/host.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
@@ -35,8 +36,8 @@ int ClampToInt(long long value) {
   return (int)value;
 }
 
-// The hooks' switch that the list on screen was opened for, 0 when it was
-// opened by another sender (whose list stays until its commit or cancel).
+// The hooks' switch whose Alt hold is watched, 0 when none is (a list
+// another sender opened stays until its commit or cancel).
 static int watchedSwitch;
 
 // ---- Showing and hiding ------------------------------------------------------
@@ -67,7 +68,7 @@ int IsShownRow(int row) {
   return row >= firstShownRow && row - firstShownRow < shownRows && row < CountTasks();
 }
 
-int ShownRowOffset(int row) { return row - firstShownRow; }
+int ShownRowOffset(int row) { return row - firstShownRow + ListTopLines(); }
 
 // Centred in the list area, at the DPI of the monitor it lies on, as tall as
 // the rows shown, with the run that shows the selection from the list's top.
@@ -77,11 +78,15 @@ void ShowSwitcher(int rows) {
   TakeListDpi(&area);
   long long areaWidth = (long long)area.right - area.left;
   long long areaHeight = (long long)area.bottom - area.top;
-  shownRows = RowsShown(rows, areaHeight);
+  // The search line of the list that stays open takes a row's place.
+  int topLines = ListTopLines();
+  shownRows = RowsShown(rows + topLines, areaHeight) - topLines;
+  if (shownRows < 1) shownRows = 1;
   firstShownRow = 0;
   ShowSelectedRow();
   long long width = ScaleToListDpi(Settings.Window.Width);
-  long long listHeight = (long long)shownRows * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
+  long long listHeight =
+      (long long)(shownRows + topLines) * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
   // Signed divisions, truncated toward zero.
   long long x = area.left + (areaWidth - width) / 2;
   long long y = area.top + (areaHeight - listHeight) / 2;
@@ -94,15 +99,17 @@ void ShowSwitcher(int rows) {
 }
 
 void HideSwitcher(void) {
+  LeaveSticky();
   ShowWindow(SwitcherWindow, SW_HIDE);
+  // Once hidden: a reader that asks for the list at the switch's end gets
+  // no object of a list that is gone.
+  NotifyListClosed();
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
   painted = 0;
   previewReady = 0;
   grouped = 0;
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
-  if (watchedSwitch) KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
-  watchedSwitch = 0;
 }
 
 // The whole client area is drawn at the next WM_PAINT; the class background
@@ -121,7 +128,13 @@ int RowFromY(int y) {
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
   // when below 0. Such a list always fits, so its run starts at row 0.
-  return firstShownRow + (int)((long long)y / RowPitch());
+  long long line = (long long)y / RowPitch();
+  // The search line above the rows is no row.
+  if (ListTopLines()) {
+    line -= ListTopLines();
+    if (line < 0) return -1;
+  }
+  return firstShownRow + (int)line;
 }
 
 int IsForegroundListed(HWND window) {
@@ -175,6 +188,7 @@ static void StepForward(void) {
   selection = selection + 1 >= count ? 0 : selection + 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 static void StepBack(void) {
@@ -183,6 +197,7 @@ static void StepBack(void) {
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 // A row under the pointer that the selection may move to: any r below 0 is
@@ -193,9 +208,11 @@ static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 
 // ---- Handlers, in the order of the message table -----------------------------
 
-static void WatchAltHold(void);
+static void WatchSwitch(void);
+static void EndWatchOfEndedSwitch(void);
 
 static void OnNext(void) {
+  WatchSwitch();
   mouseTracking = 0;
   if (painted) {
     StepForward();
@@ -209,16 +226,19 @@ static void OnNext(void) {
   } else if (n >= 2) {
     selection = InitialSelection();
     ShowSwitcher(n);
-    WatchAltHold();
     // Showing a hidden list invalidates it, but a list still on screen from
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
     RepaintNow();
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
 static void OnCommit(void) {
-  if (!painted) return;
+  EndWatchOfEndedSwitch();
+  // Alt's release leaves the list that stays open as it is.
+  if (!painted || stickyList) return;
   HideSwitcher();
   if (AnyMarked()) {
     ExecuteMarks();
@@ -233,6 +253,7 @@ static void OnPrev(void) {
 }
 
 static void OnBack(void) {
+  WatchSwitch();
   if (painted) {
     StepBack();
     return;
@@ -244,32 +265,67 @@ static void OnBack(void) {
     selection = CountTasks() - 1;
     previousSelection = -1;
     ShowSwitcher(n);
-    WatchAltHold();
     RepaintNow();  // as for SWM_NEXT
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
 static void OnCancel(void) {
+  EndWatchOfEndedSwitch();
   HideSwitcher();
   selection = 0;
   ClearMarks();
 }
 
 // ---- An Alt release that never reaches the hooks ----------------------------
+//
+// For as long as the hooks hold a switch on, whatever became of its list
+// (shown, hidden by a click or by Escape, never shown because one window was
+// found), Alt is checked every ALT_CHECK_MS. The watch starts at the switch's
+// first step and ends with the switch.
 
-static void WatchAltHold(void) {
-  watchedSwitch = switchingActive ? switchNumber : 0;
-  if (watchedSwitch) SetTimer(SwitcherWindow, ALT_CHECK_TIMER_ID, ALT_CHECK_MS, 0);
+static void WatchSwitch(void) {
+  if (!switchingActive || switchNumber == watchedSwitch) return;
+  watchedSwitch = switchNumber;
+  SetTimer(SwitcherWindow, ALT_CHECK_TIMER_ID, ALT_CHECK_MS, 0);
+}
+
+static int WatchedSwitchEnded(void) {
+  return !switchingActive || switchNumber != watchedSwitch;
+}
+
+static void EndWatch(void) {
+  KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
+  watchedSwitch = 0;
+}
+
+static void EndWatchOfEndedSwitch(void) {
+  if (watchedSwitch && WatchedSwitchEnded()) EndWatch();
 }
 
 // Alt is up, and the hooks still hold the switch on: its release went where
 // no hook saw it (the secure desktop, a program running as administrator in
-// front). The list closes as Escape closes it, and the hooks end the switch.
+// front). Its list closes as Escape closes it, and the hooks end the switch
+// at their next event. Alt is read before the switch: the hooks end a switch
+// whose release they see before the system's key state has that release.
 static void CheckAltHeld(void) {
-  if (!watchedSwitch || (GetAsyncKeyState(VK_MENU) & 0x8000)) return;
-  if (!switchingActive || switchNumber != watchedSwitch) return;  // the release came
+  int altDown = (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+  if (!watchedSwitch || WatchedSwitchEnded()) {
+    EndWatch();
+    return;
+  }
+  if (altDown) return;
   abandonedSwitch = watchedSwitch;
-  OnCancel();
+  EndWatch();
+  // The list that stays open is meant to outlive Alt: only the switch ends.
+  if (!stickyList) OnCancel();
+}
+
+// Ctrl+Alt+Tab is a switch of the hooks too: Alt is watched as for any.
+static void OnStickyOpening(void) {
+  WatchSwitch();
+  OnSticky();
 }
 
 static void OnShowValue(WPARAM value) {
@@ -283,6 +339,10 @@ static void OnMark(int kind) {
 }
 
 static void OnGather(void) {
+  if (stickyList) {
+    StickyGather();
+    return;
+  }
   int index = selection;
   int n = ToggleGrouping(grouped ? 0 : 1, &index);
   if (n <= 0) return;
@@ -293,6 +353,9 @@ static void OnGather(void) {
   // would be invalid and UpdateWindow alone would paint nothing.
   RepaintNow();
   grouped = !grouped;
+  // A grouping of a hidden list (after a one-window opening) opens one.
+  NotifyListOpened();
+  NotifySelection();
 }
 
 static void OnMouseMove(LPARAM lParam) {
@@ -304,6 +367,7 @@ static void OnMouseMove(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonDown(LPARAM lParam) {
@@ -314,6 +378,7 @@ static void OnButtonDown(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonUp(LPARAM lParam) {
@@ -323,9 +388,13 @@ static void OnButtonUp(LPARAM lParam) {
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
-  if (IsShownRow(r)) {
-    selection = r;
-    RestoreAndForeground(TaskList[r].window);
+  SwitchToRow(IsShownRow(r) ? r : -1);
+}
+
+void SwitchToRow(int row) {
+  if (row >= 0 && row < CountTasks()) {
+    selection = row;
+    RestoreAndForeground(TaskList[row].window);
   }
   selection = 0;
   HideSwitcher();
@@ -337,9 +406,13 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT:
       PaintSwitcher(window);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerGetObject(window, wParam, lParam);
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();
+      else if (wParam == STICKY_CHECK_TIMER_ID)
+        CheckStickyForeground();
       else
         OnSwitcherTimer(wParam);
       return 0;
@@ -388,6 +461,18 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case SWM_GATHER:
       OnGather();
       return 0;
+    case SWM_STICKY:
+      OnStickyOpening();
+      return 0;
+    case SWM_SEARCH:
+      OnSearch();
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (OnStickyKey(message, wParam, lParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
     case SWM_QUIT:
       PostQuitMessage(0);
       return 0;

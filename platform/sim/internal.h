@@ -31,6 +31,9 @@ std::string ToAnsi(const std::u16string& text);
 std::u16string FromAnsi(const std::string& text);
 std::string Utf8(const std::u16string& text);
 
+// KERNEL32 exports LCMapStringEx (text.cpp).
+bool LCMapStringExPresent();
+
 // Appends "name(a, b, ...)" to the call log.
 void LogCall(const std::string& name, const std::vector<std::string>& args);
 
@@ -96,6 +99,11 @@ bool CallOnThread(DWORD thread, HOOKPROC proc, int code, WPARAM wParam, LPARAM l
 // thread, which never waits.
 bool WaitForMessages();
 bool CloseSyncHandle(HANDLE handle); // an event or thread handle
+// A message was posted to that thread (sim::RunReceiverFirst): when the mode
+// is on and the thread waits for messages, it retrieves them now.
+void Posted(DWORD thread);
+// Implemented by the message part: a Pump of that thread runs now.
+bool PumpingThread(DWORD thread);
 // Implemented by system.cpp: WaitForSingleObject on an OpenProcess handle;
 // false when the handle is none.
 bool WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result);
@@ -121,6 +129,15 @@ HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
+// Implemented by access.cpp: oleacc.dll, ole32.dll and oleaut32.dll, as the
+// library part's functions above (AccessExport false for another module),
+// and the plug-in's own module loaded again by its path.
+HMODULE LoadAccessLibrary(const char* name, bool* known);
+bool FreeAccessLibrary(HMODULE module);
+bool AccessExport(HMODULE module, const char* name, FARPROC* proc);
+int AccessLibrariesLoaded();
+bool LoadPluginItself(const char* name, HMODULE* module);
+bool FreePluginItself(HMODULE module);
 // Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
 // null when the desktop has none or that one is left out.
 FARPROC DwmExport(const char* name);
