@@ -163,8 +163,9 @@ int IconSize(HICON icon);            // 0 for a destroyed icon or none
 // (1-bit), of its size, which the caller deletes (LiveGdiObjects counts
 // them); a destroyed icon or none fails (ERROR_INVALID_CURSOR_HANDLE).
 //
-// The executable's first icon group (RT_GROUP_ICON #1) with one 32-bit image
-// of each width (RT_ICON #1, #2, ... in that order). LoadLibraryExA with
+// The executable's icon group RT_GROUP_ICON #1, its only one (groups added
+// before are dropped), with one 32-bit image of each width (RT_ICON #1, #2,
+// ... in that order). LoadLibraryExA with
 // LOAD_LIBRARY_AS_DATAFILE opens a file that exists or has such a group
 // (ERROR_FILE_NOT_FOUND otherwise), and FreeLibrary closes it;
 // EnumResourceNamesA, FindResourceA, LoadResource, LockResource and
@@ -176,7 +177,8 @@ int IconSize(HICON icon);            // 0 for a destroyed icon or none
 void SetIconGroup(const std::string& exePath, const std::vector<int>& widths);
 // Another icon group of a file ("#7" is the id 7, any other text a name),
 // replacing one of that name. EnumResourceNamesA gives the names first, in
-// alphabetical order, then the ids in ascending order; the images are
+// alphabetical order, then the ids in ascending order (a name as text lives
+// only during the call, as Windows frees its ANSI copy); the images are
 // RT_ICON #1, #2, ... across the groups in that order. LoadIconA (shared,
 // 32 pixels) and LoadImageA (IMAGE_ICON; LR_SHARED, LR_DEFAULTSIZE) take a
 // group of the plug-in's module (its path, PluginPath(), stands for the
