@@ -461,9 +461,10 @@ TEST(StickyEvents, OpeningMovesTypingAndClosingAsATable) {
         {"Esc Esc^", {}}}},
       {"typing narrows: child ids count the rows shown", find, "",
        {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
-        // Mail Memo: Memo, the fifth window, is the second row shown.
+        // Mail Readme Memo: Readme, the fourth window, is the second row shown.
         {"[m]", {"SELECT 1", "FOCUS 1"}},
         {"Down Down^", {"SELECT 2", "FOCUS 2"}},
+        // Readme Memo.
         {"[e]", {"SELECT 1", "FOCUS 1"}},
         // No row left: the focus is the list's own.
         {"[x]", {"FOCUS 0"}},
@@ -481,10 +482,17 @@ TEST(StickyEvents, OpeningMovesTypingAndClosingAsATable) {
        "[Key]\nGather=G\n",
        {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^ [o]", {"START", "SELECT 2", "FOCUS 2", "SELECT 1", "FOCUS 1"}},
         {"Down Down^ Down Down^", {"SELECT 2", "FOCUS 2", "SELECT 3", "FOCUS 3"}},
-        // Notes Readme: Readme, third of Mail Notes Readme, is second.
+        // Notes Readme: Readme, third of Mail Notes Readme Memo, is second.
         {"Alt G G^ Alt^", {"SELECT 2", "FOCUS 2"}},
         {"Alt G G^ Alt^", {"SELECT 3", "FOCUS 3"}},
         {"Enter Enter^", {"END"}}}},
+      {"a mark under the text renames its row by its place among the rows shown", find,
+       "[Key]\nClose=C\n",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^ [m]", {"START", "SELECT 2", "FOCUS 2", "SELECT 1", "FOCUS 1"}},
+        // Mail Readme Memo: the mark on the last row moves on to the first.
+        {"Down Down^ Down Down^", {"SELECT 2", "FOCUS 2", "SELECT 3", "FOCUS 3"}},
+        {"Alt C C^ Alt^", {"NAME 3", "SELECT 1", "FOCUS 1"}},
+        {"Esc Esc^ Esc Esc^", {"SELECT 1", "FOCUS 1", "END"}}}},
       {"a click switches", "A* B C", "",
        {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
         {"Click:2", {"SELECT 3", "FOCUS 3", "END"}}}},
@@ -528,7 +536,7 @@ TEST(StickyEvents, OpeningMovesTypingAndClosingAsATable) {
       SCOPED_TRACE("step " + std::to_string(index++) + ": " + step.keys);
       raised.clear();
       Type(step.keys, windows);
-      EXPECT_EQ(raised, step.events);
+      EXPECT_EQ(raised, step.events) << Rows();
     }
     EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
     sim::SetInContextWinEventHook({});
