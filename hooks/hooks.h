@@ -10,7 +10,7 @@
 // 32-bit values, read and written in one access, never read-modify-written
 // by the other thread. The hooks also read the key bytes of Settings and
 // SwitcherWindow, which start-up writes before the hook thread exists and
-// nothing changes while it runs.
+// nothing changes while it runs; so is Settings.Switch.SameApp.
 extern int switchingActive;  // written by the hook thread; read by the switcher
 extern int shiftDown;        // the hook thread only
 // Counts the switches the hooks started (Alt+Tab while none was on), so that
@@ -20,6 +20,10 @@ extern int switchNumber;
 // up while that switch was still on): the hooks end it at their next event.
 // Written by the switcher (host thread), read by the hook thread; 0 = none.
 extern int abandonedSwitch;
+
+// The key above Tab, left of 1, by its scan code: the same key on every
+// layout (Hankaku/Zenkaku on Japanese keyboards).
+#define SAME_APP_SCAN_CODE 0x29
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -103,6 +103,7 @@ void HideSwitcher(void) {
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
   if (watchedSwitch) KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
   watchedSwitch = 0;
+  DropHeldList();
 }
 
 // The whole client area is drawn at the next WM_PAINT; the class background
@@ -173,6 +174,8 @@ static void StepForward(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection + 1 >= count ? 0 : selection + 1;
+  // A held list moved: shown at once, with the selection moved.
+  if (ShowHeldList()) return;
   ShowSelectedRow();
   RepaintNow();
 }
@@ -181,6 +184,7 @@ static void StepBack(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
+  if (ShowHeldList()) return;
   ShowSelectedRow();
   RepaintNow();
 }
@@ -195,9 +199,21 @@ static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 
 static void WatchAltHold(void);
 
+// A list of n rows just opened, its selection set: shown now, or held back
+// for the show delay.
+static void ShowOpenedList(int n) {
+  int held = HoldBackList();
+  if (!held) ShowSwitcher(n);
+  WatchAltHold();
+  // Showing a hidden list invalidates it, but a list still on screen from
+  // an opening whose paint got no device context keeps its geometry: it is
+  // invalidated here so that it is drawn in full now.
+  if (!held) RepaintNow();
+}
+
 static void OnNext(void) {
   mouseTracking = 0;
-  if (painted) {
+  if (painted || showPending) {
     StepForward();
     return;
   }
@@ -208,17 +224,12 @@ static void OnNext(void) {
     ActivateOnlyWindow();
   } else if (n >= 2) {
     selection = InitialSelection();
-    ShowSwitcher(n);
-    WatchAltHold();
-    // Showing a hidden list invalidates it, but a list still on screen from
-    // an opening whose paint got no device context keeps its geometry: it is
-    // invalidated here so that it is drawn in full now.
-    RepaintNow();
+    ShowOpenedList(n);
   }
 }
 
 static void OnCommit(void) {
-  if (!painted) return;
+  if (!painted && !showPending) return;
   HideSwitcher();
   if (AnyMarked()) {
     ExecuteMarks();
@@ -229,11 +240,11 @@ static void OnCommit(void) {
 }
 
 static void OnPrev(void) {
-  if (painted) StepBack();
+  if (painted || showPending) StepBack();
 }
 
 static void OnBack(void) {
-  if (painted) {
+  if (painted || showPending) {
     StepBack();
     return;
   }
@@ -243,9 +254,28 @@ static void OnBack(void) {
   } else if (n >= 2) {
     selection = CountTasks() - 1;
     previousSelection = -1;
-    ShowSwitcher(n);
-    WatchAltHold();
-    RepaintNow();  // as for SWM_NEXT
+    ShowOpenedList(n);
+  }
+}
+
+// Alt and the key above Tab: an opening narrowed to the foreground window's
+// application; in an open list, a step as Tab's (back with Shift).
+static void OnSameApp(int back) {
+  mouseTracking = 0;
+  if (painted || showPending) {
+    if (back)
+      StepBack();
+    else
+      StepForward();
+    return;
+  }
+  moveCount = 0;
+  previousSelection = -1;
+  int n = NarrowToForegroundApp(OpenTaskList(), back);
+  if (n == 1) {
+    ActivateOnlyWindow();
+  } else if (n >= 2) {
+    ShowOpenedList(n);
   }
 }
 
@@ -279,7 +309,10 @@ static void OnShowValue(WPARAM value) {
 }
 
 static void OnMark(int kind) {
-  if (painted) ToggleMark(kind);
+  if (showPending)
+    MarkHeldList(kind);
+  else if (painted)
+    ToggleMark(kind);
 }
 
 static void OnGather(void) {
@@ -287,11 +320,14 @@ static void OnGather(void) {
   int n = ToggleGrouping(grouped ? 0 : 1, &index);
   if (n <= 0) return;
   selection = index >= 0 && index < n ? index : 0;
-  ShowSwitcher(n);
-  painted = 0;
-  // A list of as many rows as the one shown changes no geometry, so nothing
-  // would be invalid and UpdateWindow alone would paint nothing.
-  RepaintNow();
+  // A held list is regrouped off the screen; it shows as any held list does.
+  if (!showPending) {
+    ShowSwitcher(n);
+    painted = 0;
+    // A list of as many rows as the one shown changes no geometry, so nothing
+    // would be invalid and UpdateWindow alone would paint nothing.
+    RepaintNow();
+  }
   grouped = !grouped;
 }
 
@@ -340,6 +376,8 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();
+      else if (wParam == SHOW_DELAY_TIMER_ID)
+        OnShowDelayTimer();
       else
         OnSwitcherTimer(wParam);
       return 0;
@@ -387,6 +425,12 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case SWM_GATHER:
       OnGather();
+      return 0;
+    case SWM_SAME_APP:
+      OnSameApp(0);
+      return 0;
+    case SWM_SAME_APP_BACK:
+      OnSameApp(1);
       return 0;
     case SWM_QUIT:
       PostQuitMessage(0);
