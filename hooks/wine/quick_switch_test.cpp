@@ -85,15 +85,19 @@ static void QuickTapShowsNothing(PluginHost* host, MenuHelper* one, MenuHelper* 
   ok(watch.polls > 50, "the list was polled only %ld times\n", watch.polls);
   ok(!watch.seen, "the list was on screen during a 40 ms tap\n");
 
-  // Held: the list shows after the delay, and the release switches back.
+  // Held: the list shows after the delay, and the release switches to the
+  // window below the one in front.
+  // Under Wine on Xvfb the tap's switch left helper two below helper one in
+  // the z-order: helper one is put in front again, above helper two.
+  if (!ok(MakeForeground(one->window), "helper one did not take the foreground\n")) return;
   InjectKey(VK_LMENU, 0);
   InjectKey(VK_TAB, 0);
   InjectKey(VK_TAB, 1);
   ok(WaitVisible(host->switcher, 1, 5000), "the list did not show while Alt was held\n");
   InjectKey(VK_LMENU, 1);
   ok(WaitVisible(host->switcher, 0, 5000), "the list did not close\n");
-  ok(WaitForeground(one->window, 5000), "the hold: foreground %p, not helper one %p\n",
-     GetForegroundWindow(), one->window);
+  ok(WaitForeground(two->window, 5000), "the hold: foreground %p, not helper two %p\n",
+     GetForegroundWindow(), two->window);
 }
 
 // Alt and the key above Tab: between the two windows of one program, never
