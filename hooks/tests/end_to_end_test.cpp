@@ -332,6 +332,7 @@ TEST_P(EndToEndDelay, ShownOnlyWhenHeldOrMoved) {
   sim::Reset();
   sim::SetDwmThumbnails(true);
   std::vector<HWND> windows = desk::Lay(row.desk);
+  HWND front = GetForegroundWindow();
   ASSERT_TRUE(StartPluginOnDesktop(std::string(kDelayKeys) + "[Window]\nShowDelay=" +
                                    std::to_string(row.delay) + "\n"));
   sim::ClearLog();
@@ -348,6 +349,8 @@ TEST_P(EndToEndDelay, ShownOnlyWhenHeldOrMoved) {
   EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
   EXPECT_EQ(0, switchingActive);
   EXPECT_EQ(0, showPending);
+  // The program in front had its mask key, the list shown or not.
+  EXPECT_NE(std::string::npos, KeysReceived(front).find("Mask Mask^")) << KeysReceived(front);
   // Nothing left to fire into the next switch.
   Input("Wait");
   Input("Wait");
