@@ -294,6 +294,7 @@ const char* kDelayKeys = "[Key]\nClose=C\nMaximize=M\nGather=G\n";
 // clang-format off
 const DelayRow DELAY_ROWS[] = {
   {"NoDelayShowsAtOnce", 0, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", true, "B", ""},
+  {"NegativeDelayShowsAtOnce", -5, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", true, "B", ""},
   {"TapOf40", 150, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", false, "B", ""},
   {"TapOf140", 150, "A* B C D", "Alt Tab Tab^ Wait40 Wait Alt^", false, "B", ""},
   {"HoldOf200", 150, "A* B C D", "Alt Tab Tab^ Wait Wait Alt^", true, "B", ""},
