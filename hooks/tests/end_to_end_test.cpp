@@ -424,6 +424,8 @@ const SameAppRow SAME_APP_ROWS[] = {
    "Alt Grave Grave^ Grave Grave^ Grave", "F", 5, "Alt Mask Mask^ Grave^ Grave^"},
   {"FiveWindowsShiftBack", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed", "Alt Shift Grave",
    "G", 5, "Alt Shift Mask Mask^"},
+  {"FiveWindowsOnThenShiftBack", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed",
+   "Alt Grave Grave^ Grave Grave^ Shift Grave", "C", 5, "Alt Mask Mask^ Grave^ Grave^"},
   {"FiveWindowsFromTheMiddle", kSameApp, "A@Ed B C@Ed D*@Ed E F@Ed G@Ed", "Alt Grave", "F", 5,
    "Alt Mask Mask^"},
   {"FiveWindowsTabMovesWithinThem", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed", "Alt Grave Tab",
