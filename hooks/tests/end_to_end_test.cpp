@@ -350,6 +350,8 @@ TEST_P(EndToEndDelay, ShownOnlyWhenHeldOrMoved) {
   EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
   EXPECT_EQ(0, switchingActive);
   EXPECT_EQ(0, showPending);
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, SHOW_DELAY_TIMER_ID));
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, PREVIEW_TIMER_ID));
   // The program in front had its mask key, the list shown or not.
   EXPECT_NE(std::string::npos, KeysReceived(front).find("Mask Mask^")) << KeysReceived(front);
   // Nothing left to fire into the next switch.
