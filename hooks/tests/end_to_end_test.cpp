@@ -410,6 +410,8 @@ const DelayRow DELAY_ROWS[] = {
   // shown, and the next hold opens afresh.
   {"LostRelease", 1000, "A* B C", "Alt Tab Tab^ Lost Wait Wait Alt Tab Tab^ Alt^", false, "B",
    ""},
+  {"LostReleaseBeforeTheTick", 150, "A* B C", "Alt Tab Tab^ Lost Wait Alt Tab Tab^ Alt^", false,
+   "B", ""},
 };
 // clang-format on
 
@@ -441,6 +443,7 @@ TEST_P(EndToEndDelay, ShownOnlyWhenHeldOrMoved) {
   EXPECT_EQ(0, showPending);
   EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, SHOW_DELAY_TIMER_ID));
   EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, PREVIEW_TIMER_ID));
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, ALT_CHECK_TIMER_ID));
   // The program in front had its mask key, the list shown or not.
   EXPECT_NE(std::string::npos, KeysReceived(front).find("Mask Mask^")) << KeysReceived(front);
   // Nothing left to fire into the next switch.
