@@ -35,10 +35,21 @@ DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+LCMapStringExProc kernelLCMapStringEx;
 
 
 HMODULE ntdllModule;
 RtlGetVersionProc ntdllRtlGetVersion;
+
+HMODULE oleaccModule;
+LresultFromObjectProc oleaccLresultFromObject;
+CreateStdAccessibleObjectProc oleaccCreateStdAccessibleObject;
+HMODULE ole32Module;
+CoInitializeExProc ole32CoInitializeEx;
+CoUninitializeProc ole32CoUninitialize;
+CoDisconnectObjectProc ole32CoDisconnectObject;
+HMODULE oleaut32Module;
+SysAllocStringLenProc oleaut32SysAllocStringLen;
 
 namespace {
 
@@ -59,6 +70,8 @@ struct OptionalFunction {
 const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"PSAPI.DLL", &psapiModule},   {"USER32.DLL", &user32Module}, {"dwmapi.dll", &dwmapiModule},
     {"KERNEL32.DLL", &kernelModule}, {"ntdll.dll", &ntdllModule},
+    {"oleacc.dll", &oleaccModule}, {"ole32.dll", &ole32Module},
+    {"oleaut32.dll", &oleaut32Module},
 };
 
 // Within a library, in the order they are looked up.
@@ -77,7 +90,14 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
+    {LIBRARY_KERNEL32, "LCMapStringEx", &kernelLCMapStringEx},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
+    {LIBRARY_OLEACC, "LresultFromObject", &oleaccLresultFromObject},
+    {LIBRARY_OLEACC, "CreateStdAccessibleObject", &oleaccCreateStdAccessibleObject},
+    {LIBRARY_OLE32, "CoInitializeEx", &ole32CoInitializeEx},
+    {LIBRARY_OLE32, "CoUninitialize", &ole32CoUninitialize},
+    {LIBRARY_OLE32, "CoDisconnectObject", &ole32CoDisconnectObject},
+    {LIBRARY_OLEAUT32, "SysAllocStringLen", &oleaut32SysAllocStringLen},
 };
 
 const int FUNCTION_COUNT = (int)(sizeof FUNCTIONS / sizeof FUNCTIONS[0]);

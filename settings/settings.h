@@ -19,6 +19,7 @@ struct SettingsRecord {
   } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
+    signed char Search;  // turns a held switch into the list that stays open
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
   // SameApp non-zero: Alt and the key above Tab switch among the windows of

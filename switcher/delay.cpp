@@ -5,6 +5,7 @@
 // selection, the marks and the grouping change as in a shown list.
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -27,6 +28,9 @@ int ShowHeldList(void) {
   // Drawn in full now, as an opening that shows at once is.
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
+  // Screen readers hear of the list once it is on screen.
+  NotifyListOpened();
+  NotifySelection();
   return 1;
 }
 

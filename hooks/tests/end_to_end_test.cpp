@@ -21,9 +21,9 @@ namespace {
 // "Back" it is done; "Lost" Alt goes up where no hook sees it (the secure
 // desktop), "LostShift" Shift does; "Wait" 100 ms pass, "Wait40" 40 ms;
 // "Sent" another program posts SWM_NEXT; "Grave" is the key above Tab (scan
-// code 0x29; VK_OEM_3 on a US layout, another code elsewhere); "Click0", "Click1"... the left button goes down
-// and up on that row of the list counted from its top, when the list is
-// shown. The wheel's and the button's events pass the hooks or are
+// code 0x29; VK_OEM_3 on a US layout, another code elsewhere); "Click0",
+// "Click1"... the left button goes down and up on that row of the list
+// counted from its top, when the list is shown. The wheel's and the button's events pass the hooks or are
 // swallowed (Wheels).
 std::string wheels;
 bool hostBusy;

@@ -98,6 +98,8 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
     ++L().ntdllLoaded;
     return L().ntdll;
   }
+  HMODULE access = LoadAccessLibrary(name, known);
+  if (*known) return access;
   *known = IsModuleName(name, "dwmapi");
   if (!*known) return nullptr;
   if (!L().dwmLibrary) {
@@ -109,6 +111,7 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
 }
 
 bool FreeOtherLibrary(HMODULE module) {
+  if (FreeAccessLibrary(module) || FreePluginItself(module)) return true;
   if (module && module == L().user32 && L().user32Loaded > 0) {
     --L().user32Loaded;
     return true;
@@ -124,6 +127,8 @@ bool FreeOtherLibrary(HMODULE module) {
 
 FARPROC OtherExport(HMODULE module, const char* name) {
   if (!module || !name) return NotFound();
+  FARPROC access = nullptr;
+  if (AccessExport(module, name, &access)) return access;
   // Export names are case-sensitive.
   if (module == L().user32) {
     if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
@@ -166,6 +171,8 @@ FARPROC OtherExport(HMODULE module, const char* name) {
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
+  HMODULE itself = nullptr;
+  if (LoadPluginItself(name, &itself)) return itself;
   if (!name || !std::strpbrk(name, "\\/:")) return LoadBareLibrary(name);
   size_t folder = std::strlen(SYSTEM_FOLDER);
   const char* base = name + folder + 1;
@@ -177,7 +184,9 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadBareLibrary(base);
 }
 
-int OtherLibrariesLoaded() { return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded; }
+int OtherLibrariesLoaded() {
+  return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded + AccessLibrariesLoaded();
+}
 
 }  // namespace internal
 }  // namespace sim
