@@ -22,8 +22,7 @@ TEST(ShowDelay, AStrayTickShowsNothing) {
 }
 
 // Grouped while held, the list shows at the tick with the narrowed rows and
-// the selection kept, drawn in full; the preview waits its half second from
-// there.
+// the selection kept, drawn in full, and announced.
 TEST(ShowDelay, AListGroupedWhileHeldShowsItsGroupAtTheTick) {
   desk::Start();
   Settings.Window.ShowDelay = 100;
@@ -32,8 +31,12 @@ TEST(ShowDelay, AListGroupedWhileHeldShowsItsGroupAtTheTick) {
   desk::Send(SWM_GATHER);
   EXPECT_EQ(1, showPending);
   EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_TRUE(sim::WinEvents().empty());
   sim::ClearLog();
   desk::Wait(100);
+  // Screen readers hear of the list as it shows.
+  ASSERT_FALSE(sim::WinEvents().empty());
+  EXPECT_EQ((DWORD)EVENT_SYSTEM_SWITCHSTART, sim::WinEvents()[0].event);
   EXPECT_TRUE(IsWindowVisible(SwitcherWindow));
   EXPECT_EQ(1, painted);
   EXPECT_EQ(0, showPending);
