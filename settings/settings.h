@@ -11,12 +11,20 @@ struct SettingsRecord {
   // Monitor: 0 the primary screen, 1 the monitor of the foreground window,
   // 2 the monitor under the pointer. ThisMonitorOnly non-zero: only the
   // windows on the list's monitor are listed.
-  struct { int Width, Monitor, ThisMonitorOnly; } Window;
+  // ShowDelay: milliseconds an opening keeps the list off the screen (0 or
+  // less: shown at once).
+  struct {
+    int Width, Monitor, ThisMonitorOnly;
+    int ShowDelay;
+  } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
     signed char Search;  // turns a held switch into the list that stays open
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
+  // SameApp non-zero: Alt and the key above Tab switch among the windows of
+  // the foreground window's application.
+  struct { int SameApp; } Switch;
 };
 
 extern SettingsRecord Settings;

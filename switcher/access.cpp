@@ -41,7 +41,8 @@ void NotifyListOpened(void) {
 static int NoRowSelected(void) { return selection < 0 || selection >= CountTasks(); }
 
 void NotifySelection(void) {
-  if (!switchAnnounced) return;
+  // A list held back by the show delay has no row on screen to announce.
+  if (!switchAnnounced || showPending) return;
   if (NoRowSelected()) {
     if (CountTasks() == 0)
       NotifyWinEvent(EVENT_OBJECT_FOCUS, SwitcherWindow, OBJID_CLIENT, CHILDID_SELF);
@@ -54,7 +55,7 @@ void NotifySelection(void) {
 }
 
 void NotifyRowChanged(int row) {
-  if (!switchAnnounced || row < 0 || row >= CountTasks()) return;
+  if (!switchAnnounced || showPending || row < 0 || row >= CountTasks()) return;
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, SwitcherWindow, OBJID_CLIENT, row + 1);
 }
 

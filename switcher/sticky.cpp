@@ -50,11 +50,14 @@ static void BeginSticky(void) {
 // It is the same opening for a screen reader; the focus, now the list's, is
 // told again unless a step that tells it follows.
 static void TurnSticky(int tellFocus) {
+  // A list held back by the show delay is shown now, as the one that stays.
+  DropHeldList();
   BeginSticky();
   ShowSwitcher(CountTasks());
   painted = 0;
   TakeForeground();
   RepaintNow();
+  // Nothing for a list that was already on screen; a held one opens here.
   NotifyListOpened();
   if (tellFocus) NotifySelection();
 }
@@ -83,7 +86,7 @@ void OnSticky(void) {
     Step(back);
     return;
   }
-  if (painted) {
+  if (painted || showPending) {
     TurnSticky(0);
     Step(back);
     return;
@@ -112,7 +115,7 @@ void OnSticky(void) {
 }
 
 void OnSearch(void) {
-  if (painted && !stickyList) TurnSticky(1);
+  if ((painted || showPending) && !stickyList) TurnSticky(1);
 }
 
 static void CloseSticky(void) {

@@ -166,7 +166,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
     if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 19);
+  EXPECT_EQ(reads, 21);
   EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, hook);

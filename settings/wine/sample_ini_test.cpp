@@ -11,10 +11,11 @@ static const struct {
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
-    {"Window", {"Width", "Monitor", "ThisMonitorOnly"}},
+    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "ShowDelay"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
              "Gather", "Search"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
+    {"Switch", {"SameApp"}},
 };
 
 // Field by field: the record has padding after the keys.
@@ -28,7 +29,9 @@ static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
          a.Key.Gather == b.Key.Gather && a.Key.Search == b.Key.Search &&
          a.Preview.Enable == b.Preview.Enable &&
          a.Preview.Update == b.Preview.Update && a.Preview.MaxWidth == b.Preview.MaxWidth &&
-         a.Preview.MaxHeight == b.Preview.MaxHeight;
+         a.Preview.MaxHeight == b.Preview.MaxHeight &&
+         a.Window.ShowDelay == b.Window.ShowDelay &&
+         a.Switch.SameApp == b.Switch.SameApp;
 }
 
 START_TEST(sample_ini) {
