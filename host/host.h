@@ -27,6 +27,7 @@ enum {
   LIBRARY_DWMAPI,
   LIBRARY_KERNEL32,
   LIBRARY_NTDLL,
+  LIBRARY_ADVAPI32,
   LIBRARY_COUNT
 };
 
@@ -51,6 +52,7 @@ extern DwmRegisterThumbnailProc dwmRegisterThumbnail;
 extern DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
 extern DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
 extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+extern DwmSetWindowAttributeProc dwmSetWindowAttribute;
 
 // KERNEL32's IsWow64Process (XP SP2) and QueryFullProcessImageNameA (Vista).
 extern HMODULE kernelModule;
@@ -60,6 +62,12 @@ extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 // ntdll's RtlGetVersion, for the system's own version.
 extern HMODULE ntdllModule;
 extern RtlGetVersionProc ntdllRtlGetVersion;
+
+// ADVAPI32's registry reading, for the system's app mode.
+extern HMODULE advapiModule;
+extern RegOpenKeyExAProc advapiRegOpenKeyExA;
+extern RegQueryValueExAProc advapiRegQueryValueExA;
+extern RegCloseKeyProc advapiRegCloseKey;
 
 // Every library of the table, in the order of LIBRARY_*.
 void LoadOptionalFunctions(void);

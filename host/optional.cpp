@@ -31,6 +31,7 @@ DwmRegisterThumbnailProc dwmRegisterThumbnail;
 DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
 DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
 DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+DwmSetWindowAttributeProc dwmSetWindowAttribute;
 
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
@@ -39,6 +40,11 @@ QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
 
 HMODULE ntdllModule;
 RtlGetVersionProc ntdllRtlGetVersion;
+
+HMODULE advapiModule;
+RegOpenKeyExAProc advapiRegOpenKeyExA;
+RegQueryValueExAProc advapiRegQueryValueExA;
+RegCloseKeyProc advapiRegCloseKey;
 
 namespace {
 
@@ -59,6 +65,7 @@ struct OptionalFunction {
 const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"PSAPI.DLL", &psapiModule},   {"USER32.DLL", &user32Module}, {"dwmapi.dll", &dwmapiModule},
     {"KERNEL32.DLL", &kernelModule}, {"ntdll.dll", &ntdllModule},
+    {"ADVAPI32.DLL", &advapiModule},
 };
 
 // Within a library, in the order they are looked up.
@@ -75,9 +82,13 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUpdateThumbnailProperties", &dwmUpdateThumbnailProperties},
     {LIBRARY_DWMAPI, "DwmQueryThumbnailSourceSize", &dwmQueryThumbnailSourceSize},
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
+    {LIBRARY_DWMAPI, "DwmSetWindowAttribute", &dwmSetWindowAttribute},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
+    {LIBRARY_ADVAPI32, "RegOpenKeyExA", &advapiRegOpenKeyExA},
+    {LIBRARY_ADVAPI32, "RegQueryValueExA", &advapiRegQueryValueExA},
+    {LIBRARY_ADVAPI32, "RegCloseKey", &advapiRegCloseKey},
 };
 
 const int FUNCTION_COUNT = (int)(sizeof FUNCTIONS / sizeof FUNCTIONS[0]);

@@ -52,6 +52,15 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
+// dwmapi's DwmSetWindowAttribute (the popups' corners).
+typedef HRESULT(WINAPI* DwmSetWindowAttributeProc)(HWND window, DWORD attribute, LPCVOID value,
+                                                  DWORD size);
+// ADVAPI32's registry reading (the system's app mode).
+typedef LONG(WINAPI* RegOpenKeyExAProc)(HKEY key, LPCSTR subKey, DWORD options, REGSAM access,
+                                        PHKEY result);
+typedef LONG(WINAPI* RegQueryValueExAProc)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
+                                           LPBYTE data, LPDWORD size);
+typedef LONG(WINAPI* RegCloseKeyProc)(HKEY key);
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800

@@ -3,6 +3,9 @@
 
 #include "platform/platform.h"
 
+// The longest text value kept, with its NUL.
+#define SETTING_TEXT_SIZE 1024
+
 // Fields are named Section.Key after the file. Integers are 32-bit signed,
 // keys 8-bit signed (a byte of 0x80 or above never matches a virtual key).
 struct SettingsRecord {
@@ -11,11 +14,22 @@ struct SettingsRecord {
   // Monitor: 0 the primary screen, 1 the monitor of the foreground window,
   // 2 the monitor under the pointer. ThisMonitorOnly non-zero: only the
   // windows on the list's monitor are listed.
-  struct { int Width, Monitor, ThisMonitorOnly; } Window;
+  // Theme: 0 the system's app mode, 1 light, 2 dark (switcher/theme.cpp).
+  struct {
+    int Width, Monitor, ThisMonitorOnly;
+    int Theme;
+  } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
+  // Order: 0 the Z order, 1 most recently used first (tasks/recent.cpp).
+  // Exclude: executable file names separated by ';' whose windows are never
+  // listed (tasks/exclude.cpp), NUL-terminated.
+  struct {
+    int Order;
+    char Exclude[SETTING_TEXT_SIZE];
+  } List;
 };
 
 extern SettingsRecord Settings;

@@ -102,6 +102,10 @@ FARPROC DwmExport(const char* name);
 // Implemented by the monitor part: USER32 has the DPI functions of 1607.
 bool DpiFunctionsPresent();
 
+// Implemented by winevents.cpp: the accessibility events waiting for that
+// thread reach their callbacks (a message retrieval on it).
+void DeliverWinEvents(DWORD thread);
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 
