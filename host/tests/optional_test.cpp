@@ -44,15 +44,19 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_DWMAPI, dwmUpdateThumbnailProperties),
       POINTER(LIBRARY_DWMAPI, dwmQueryThumbnailSourceSize),
       POINTER(LIBRARY_DWMAPI, dwmUnregisterThumbnail),
+      POINTER(LIBRARY_DWMAPI, dwmSetWindowAttribute),
       POINTER(LIBRARY_KERNEL32, kernelIsWow64Process),
       POINTER(LIBRARY_KERNEL32, kernelQueryFullProcessImageNameA),
       POINTER(LIBRARY_NTDLL, ntdllRtlGetVersion),
+      POINTER(LIBRARY_ADVAPI32, advapiRegOpenKeyExA),
+      POINTER(LIBRARY_ADVAPI32, advapiRegQueryValueExA),
+      POINTER(LIBRARY_ADVAPI32, advapiRegCloseKey),
   };
   return pointers;
 }
 
 HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule, &user32Module, &dwmapiModule, &kernelModule,
-                                   &ntdllModule};
+                                   &ntdllModule, &advapiModule};
 
 // What the simulated desktop does not export: the DPI functions and
 // the thumbnail functions unless a test asks for them. The rows below take
@@ -86,7 +90,10 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
        {"psapiGetModuleFileNameExA"}},
       {"no InternalGetWindowText", [] { sim::SetInternalGetWindowText(false); }, {},
        {"internalGetWindowText"}},
-      {"no dwmapi", [] { sim::SetDwmapi(false); }, {LIBRARY_DWMAPI}, {"dwmGetWindowAttribute"}},
+      {"no dwmapi", [] { sim::SetDwmapi(false); }, {LIBRARY_DWMAPI},
+       {"dwmGetWindowAttribute", "dwmSetWindowAttribute"}},
+      {"no ADVAPI32", [] { sim::SetAdvapi(false); }, {LIBRARY_ADVAPI32},
+       {"advapiRegOpenKeyExA", "advapiRegQueryValueExA", "advapiRegCloseKey"}},
       {"dwmapi without DwmGetWindowAttribute", [] { sim::SetDwmapi(true, false); }, {},
        {"dwmGetWindowAttribute"}},
       {"KERNEL32 before XP SP2", [] { sim::SetKernelExports(false, false); }, {},
@@ -100,7 +107,7 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
          sim::SetDwmapi(false);
        },
        {LIBRARY_DWMAPI},
-       {"dwmGetWindowAttribute"}},
+       {"dwmGetWindowAttribute", "dwmSetWindowAttribute"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +156,7 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
       {true,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)", "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
-        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)"}},
+        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)"}},
       {false,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\PSAPI.DLL\")",
@@ -160,7 +167,9 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
         "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\KERNEL32.DLL\")",
         "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
-        "LoadLibraryA(\"C:\\windows\\system32\\ntdll.dll\")"}},
+        "LoadLibraryA(\"C:\\windows\\system32\\ntdll.dll\")",
+        "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\ADVAPI32.DLL\")"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.searchFlags ? "search flags" : "full paths");
@@ -171,7 +180,7 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
     LoadOptionalFunctions();
 
     EXPECT_EQ(sim::LogOf({"LoadLibraryA", "LoadLibraryExA", "GetSystemDirectoryA"}), c.calls);
-    EXPECT_EQ(sim::LoadedLibraries(), 5);
+    EXPECT_EQ(sim::LoadedLibraries(), LIBRARY_COUNT);
     UnloadOptionalFunctions();
     EXPECT_EQ(sim::LoadedLibraries(), 0);
   }
