@@ -1153,6 +1153,7 @@ int RunConformanceCases(void) {
   RunHungConformanceCases();
   RunLibrariesConformanceCases();
   RunHookThreadConformanceCases();
+  RunLookConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

@@ -238,7 +238,8 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // (its own thread or one attached) and also moves the foreground when the
 // caller's queue holds the foreground. Hiding or minimizing the foreground
 // window passes the foreground to the highest visible, enabled, unowned,
-// non-minimized window, or to none. BringWindowToTop is SetWindowPos to
+// non-minimized window, or to none. SW_MINIMIZE and SW_SHOWMINNOACTIVE also
+// move the window to the bottom of its band, as Windows does. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
 // ShowWindowAsync only queues its command for the window's thread, whichever
 // thread calls (Wine acts at once for the caller's own window; Windows posts

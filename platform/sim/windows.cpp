@@ -914,6 +914,11 @@ bool ShowState(Win& w, int command) {
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
       minimize();
+      // A window minimized without activation drops to the bottom of its band.
+      if (w.topLevel) {
+        sim::state::Unlink(w);
+        sim::state::LinkBottom(w);
+      }
       sim::state::ForegroundGone(h);
       break;
     case SW_SHOWMAXIMIZED:

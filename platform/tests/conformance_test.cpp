@@ -20,6 +20,7 @@
 #include "platform/conformance/libraries_cases.cpp"
 #include "platform/conformance/hung_cases.cpp"
 #include "platform/conformance/hookthread_cases.cpp"
+#include "platform/conformance/look_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();
