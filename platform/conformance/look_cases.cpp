@@ -5,6 +5,7 @@
 // time, SPI_GETHIGHCONTRAST, the class background brush, and the window
 // manager's answer to the corner preference.
 #include "platform/conformance/check.h"
+#include "platform/conformance/helper_program.h"
 
 namespace {
 
@@ -50,6 +51,40 @@ void CALLBACK LookEventProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG o
   lookEvents.count = n + 1;
 }
 
+// A window of another program, which names it in an EVENT_SYSTEM_FOREGROUND
+// of NotifyWinEvent once it is made; natively a window of another process
+// whose thread raises the event.
+#ifdef _WIN32
+HANDLE lookHelper;
+HWND lookHelperWindow;
+#endif
+
+HWND LookNotifyingHelper() {
+#ifdef _WIN32
+  DWORD processId = 0;
+  lookHelperWindow = NULL;
+  ConformanceStartHelper("0 10000 notify", "NuvConformanceHelper", NULL, &lookHelper, &processId,
+                         &lookHelperWindow);
+  return lookHelperWindow;
+#else
+  DWORD process = sim::AddProcess("C:\\Programs\\helper.exe");
+  DWORD thread = sim::AddThread(process);
+  HWND window = sim::Window("NuvConformanceHelper").Thread(thread).Add();
+  DWORD me = GetCurrentThreadId();
+  sim::SetCurrentThread(thread);
+  NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+  sim::SetCurrentThread(me);
+  return window;
+#endif
+}
+
+void LookStopHelper() {
+#ifdef _WIN32
+  ConformanceStopProgram(lookHelperWindow, lookHelper, 5000);
+  lookHelper = NULL;
+#endif
+}
+
 DWORD WINAPI LookHookThreadMain(LPVOID parameter) {
   LookHookThread* t = (LookHookThread*)parameter;
   MSG msg;
@@ -90,9 +125,6 @@ void EventsReachTheHookThread() {
     return;
   }
 
-  // Only the installing thread removes the hook.
-  CHECK(!UnhookWinEvent(t.hook), "another thread removed the event hook");
-
   HWND first = CreateLookWindow("look first", 0);
   HWND second = CreateLookWindow("look second", 0);
   // Wine 8 raises no EVENT_SYSTEM_FOREGROUND for a foreground change; its
@@ -103,19 +135,39 @@ void EventsReachTheHookThread() {
     CHECK(LookWaitForEvents(before + 1), "no event for a foreground change");
     CHECK(lookEvents.windows[lookEvents.count - 1] == first, "the event named another window");
   }
+  // NotifyWinEvent of this process: Wine 8 gives it to no out-of-context
+  // hook of the process itself.
   before = lookEvents.count;
   NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, second, OBJID_WINDOW, CHILDID_SELF);
-  CHECK(LookWaitForEvents(before + 1), "NotifyWinEvent did not reach the hook (%ld events)",
-        (long)lookEvents.count);
+  if (!ConformanceOnWine()) {
+    CHECK(LookWaitForEvents(before + 1), "NotifyWinEvent did not reach the hook");
+    if (lookEvents.count > before) {
+      CHECK(lookEvents.windows[before] == second, "the event named another window");
+      CHECK_INT(t.id, lookEvents.callbackThreads[before]);
+      CHECK_INT(OBJID_WINDOW, lookEvents.objects[before]);
+    }
+  } else {
+    Sleep(200);
+    CHECK_INT(before, lookEvents.count);
+  }
+  // NotifyWinEvent of another program reaches the hook, on the hook's thread.
+  before = lookEvents.count;
+  HWND helperWindow = LookNotifyingHelper();
+  CHECK(LookWaitForEvents(before + 1), "another program's NotifyWinEvent did not reach the hook");
   if (lookEvents.count > before) {
-    CHECK(lookEvents.windows[before] == second, "the event named another window");
+    CHECK(lookEvents.windows[before] == helperWindow, "the event named another window");
     CHECK_INT(t.id, lookEvents.callbackThreads[before]);
     CHECK_INT(OBJID_WINDOW, lookEvents.objects[before]);
   }
+  LookStopHelper();
 
+  // Only the installing thread removes the hook, as documented; Wine 8 lets
+  // any thread of the process remove it.
+  BOOL removedElsewhere = UnhookWinEvent(t.hook);
+  CHECK_INT(ConformanceOnWine() ? 1 : 0, removedElsewhere);
   PostThreadMessageA(t.id, WM_QUIT, 0, 0);
   CHECK(WaitForSingleObject(t.thread, 5000) == WAIT_OBJECT_0, "the event hook thread did not end");
-  CHECK(t.unhooked, "the installing thread could not remove its event hook");
+  CHECK_INT(removedElsewhere ? 0 : 1, t.unhooked);
   CloseHandle(t.thread);
   CloseHandle(t.ready);
 
@@ -145,7 +197,8 @@ BOOL CALLBACK LookCollectOrder(HWND window, LPARAM param) {
 }
 
 // SW_MINIMIZE sends the window to the bottom of the Z order, below windows
-// that were under it.
+// that were under it, on Windows and the simulated desktop; Wine 8 leaves it
+// where it was.
 void MinimizedWindowGoesToTheBottom() {
   HWND lower = CreateLookWindow("look lower", 0);
   HWND upper = CreateLookWindow("look upper", 0);
@@ -153,9 +206,9 @@ void MinimizedWindowGoesToTheBottom() {
   ShowWindow(upper, SW_MINIMIZE);
   LookOrder order = {lower, upper, -1, -1, 0};
   EnumWindows(LookCollectOrder, (LPARAM)&order);
-  CHECK(order.lowerAt >= 0 && order.upperAt > order.lowerAt,
-        "the minimized window is at %d, the one that was below it at %d", order.upperAt,
-        order.lowerAt);
+  bool below = order.lowerAt >= 0 && order.upperAt > order.lowerAt;
+  CHECK(below != ConformanceOnWine(), "the minimized window is at %d, the one below it at %d",
+        order.upperAt, order.lowerAt);
   DestroyWindow(upper);
   DestroyWindow(lower);
 }
