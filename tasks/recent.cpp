@@ -92,7 +92,10 @@ void NoteRecentWindow(HWND window) {
   if (Settings.List.Order == 1) Remember(window);
 }
 
-// The events recorded since the last opening, oldest first. When more came
+// The events recorded since the last opening, oldest first. Each window's
+// thread is read now: a window closed since its event whose handle a new
+// window has already taken is taken for the new one. Windows rarely gives a
+// handle again so soon (each handle carries a counter of its reuses). When more came
 // than the ring holds, the oldest are lost; an event overwritten while it
 // was read is passed over.
 static void TakeForegroundEvents(void) {
