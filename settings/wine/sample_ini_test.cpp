@@ -11,10 +11,11 @@ static const struct {
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
-    {"Window", {"Width", "Monitor", "ThisMonitorOnly"}},
+    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "Theme"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
              "Gather"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
+    {"List", {"Order", "Exclude"}},
 };
 
 // Field by field: the record has padding after the keys.
@@ -27,7 +28,9 @@ static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
          a.Key.Restore == b.Key.Restore && a.Key.Foreground == b.Key.Foreground &&
          a.Key.Gather == b.Key.Gather && a.Preview.Enable == b.Preview.Enable &&
          a.Preview.Update == b.Preview.Update && a.Preview.MaxWidth == b.Preview.MaxWidth &&
-         a.Preview.MaxHeight == b.Preview.MaxHeight;
+         a.Preview.MaxHeight == b.Preview.MaxHeight &&
+         a.Window.Theme == b.Window.Theme && a.List.Order == b.List.Order &&
+         lstrcmpA(a.List.Exclude, b.List.Exclude) == 0;
 }
 
 START_TEST(sample_ini) {
