@@ -289,6 +289,10 @@ void HighContrastIsReported() {
   CHECK(SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0),
         "SPI_GETHIGHCONTRAST failed: %lu", (unsigned long)GetLastError());
   CHECK_INT(0, contrast.dwFlags & HCF_HIGHCONTRASTON);
+  // A structure of another size is refused.
+  contrast.cbSize = sizeof contrast + 4;
+  CHECK(!SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0),
+        "SPI_GETHIGHCONTRAST took a structure of %u bytes", (unsigned)contrast.cbSize);
 }
 
 void ClassBackgroundCanBeSetAnew() {

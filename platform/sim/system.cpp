@@ -414,8 +414,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
     }
     case SPI_GETHIGHCONTRAST: {
       HIGHCONTRASTA* contrast = static_cast<HIGHCONTRASTA*>(pvParam);
-      if (!contrast || contrast->cbSize != sizeof(HIGHCONTRASTA) ||
-          uiParam != sizeof(HIGHCONTRASTA)) {
+      if (!contrast || contrast->cbSize != sizeof(HIGHCONTRASTA)) {
         SetLastError(87);
         return FALSE;
       }
