@@ -52,9 +52,9 @@ struct DrawnRow {
 };
 
 RECT RectOfCall(const std::string& call) {
-  RECT r = {0, 0, 0, 0};
-  sscanf(call.c_str(), "Rectangle(%*[^,], %ld, %ld, %ld, %ld)", (long*)&r.left, (long*)&r.top,
-         (long*)&r.right, (long*)&r.bottom);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  sscanf(call.c_str(), "Rectangle(%*[^,], %d, %d, %d, %d)", &left, &top, &right, &bottom);
+  RECT r = {left, top, right, bottom};
   return r;
 }
 
