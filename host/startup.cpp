@@ -149,6 +149,7 @@ int StartPlugin(void) {
 
   HideSwitcher();
   mouseTracking = 0;
+  SetRowIconHandler(PaintRowNow);
 
   for (int i = 0; i < MAX_TASKS; ++i) RootTable[i] = 0;
   for (int i = 0; i < MAX_TASKS; ++i) {

@@ -83,6 +83,26 @@ static int BuildRowText(const TaskEntry* entry, WCHAR* text) {
   return length;
 }
 
+// The row's icon in a square of side pixels: above 96 DPI (side larger than
+// side96) one made sharp at that size where the window's is smaller. An icon
+// that cannot be drawn (its program destroyed it, or it belongs to another
+// process where the window system keeps icons per process) gives way to its
+// class's icon, else the system's, and is not shown again.
+static void DrawRowIcon(HDC dc, int row, int x, int y, int side, int side96) {
+  HICON icon = TaskList[row].icon;
+  int drawn = side;
+  HICON shown = icon;
+  if (side > side96) shown = SizedTaskIcon(icon, TaskList[row].modulePath, side, &drawn);
+  int offset = (side - drawn) / 2;
+  if (DrawIconEx(dc, x + offset, y + offset, shown, drawn, drawn, 0, 0, DI_NORMAL)) return;
+  HICON fallback = DropTaskIcon(TaskList[row].window, icon);
+  if (!fallback || !DrawIconEx(dc, x, y, fallback, side, side, 0, 0, DI_NORMAL)) {
+    fallback = LoadIconA(0, IDI_WINLOGO);
+    DrawIconEx(dc, x, y, fallback, side, side, 0, 0, DI_NORMAL);
+  }
+  TaskList[row].icon = fallback;
+}
+
 // The row's background, icon and text, without the preview.
 static void DrawRow(HDC dc, int row, HBRUSH background) {
   const TaskEntry* entry = &TaskList[row];
@@ -101,8 +121,8 @@ static void DrawRow(HDC dc, int row, HBRUSH background) {
   Rectangle(dc, 0, ClampToInt(top + ScaleToListDpi(1)), ClampToInt(ScaleToListDpi(width96 - 6)),
             ClampToInt(top + ScaleToListDpi(side96 + 6)));
   long long inset = ScaleToListDpi(3);
-  DrawIconEx(dc, ClampToInt(inset), ClampToInt(top + inset), entry->icon, ClampToInt(side),
-             ClampToInt(side), 0, 0, DI_NORMAL);
+  DrawRowIcon(dc, row, ClampToInt(inset), ClampToInt(top + inset), ClampToInt(side),
+              ClampToInt(side96));
 
   WCHAR text[TEXT_BUFFER];
   int length = BuildRowText(entry, text);

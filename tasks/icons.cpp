@@ -32,6 +32,8 @@ static KeptIcon keptIcons[MAX_TASKS];
 static int keptEnd;
 // Never reset, so that an answer to a slot's earlier window never matches.
 static DWORD nextSerial;
+// Told of each row of TaskList whose icon an answer changed.
+static void (*rowIconChanged)(int row);
 // Questions sent whose answer has not come, whatever became of their slot;
 // also never reset, since each answer still calls IconAnswered.
 static int outstanding;
@@ -105,8 +107,8 @@ static HICON PreferredIcon(const KeptIcon* kept, int* decided) {
 }
 
 // Every row that shows the window's icon gets the new one: in the list as
-// shown (and redrawn there when the list is on screen) and in the full list
-// that a grouping keeps aside.
+// shown (and the row handler told) and in the full list that a grouping
+// keeps aside (stale after the grouping ends, and overwritten at the next).
 static void ShowNewIcon(HWND source, HICON icon) {
   for (int k = 0; k < rowCount && k < MAX_TASKS; k++) {
     if (rowSource[k] != source) continue;
@@ -114,9 +116,9 @@ static void ShowNewIcon(HWND source, HICON icon) {
     for (int i = 0; i < MAX_TASKS && TaskList[i].window; i++) {
       if (TaskList[i].window != window || TaskList[i].icon == icon) continue;
       TaskList[i].icon = icon;
-      PaintRowNow(i);
+      if (rowIconChanged) rowIconChanged(i);
     }
-    for (int i = 0; grouped && i < MAX_TASKS && SavedList[i].window; i++) {
+    for (int i = 0; i < MAX_TASKS && SavedList[i].window; i++) {
       if (SavedList[i].window == window) SavedList[i].icon = icon;
     }
   }
@@ -197,13 +199,45 @@ void NoteRowIcon(int row, HWND window, HWND source) {
   if (row >= rowCount) rowCount = row + 1;
 }
 
-// Windows that no row showed are gone or no longer listed: their icons are
-// forgotten, and a late answer for them finds nothing.
+// A window that no row showed keeps its icon (it may be on another monitor,
+// or filtered out this time) unless it is gone, or its handle now belongs to
+// a window of another thread or process; a late answer for a forgotten
+// window finds nothing.
 void EndIconRound(void) {
   for (int i = 0; i < keptEnd && i < MAX_TASKS; i++) {
-    if (keptIcons[i].window && !keptIcons[i].used) FreeSlot(i);
+    KeptIcon* kept = &keptIcons[i];
+    if (!kept->window || kept->used) continue;
+    DWORD process = 0;
+    DWORD thread = GetWindowThreadProcessId(kept->window, &process);
+    if (!thread || thread != kept->thread || process != kept->process) FreeSlot(i);
   }
 }
+
+HICON DropTaskIcon(HWND window, HICON failed) {
+  HWND source = window;
+  for (int k = 0; k < rowCount && k < MAX_TASKS; k++) {
+    if (rowWindow[k] == window) {
+      source = rowSource[k];
+      break;
+    }
+  }
+  int slot = FindKept(source);
+  if (slot >= 0) {
+    KeptIcon* kept = &keptIcons[slot];
+    if (kept->icon == failed) kept->icon = 0;
+    if (kept->small == failed) kept->small = 0;
+    if (kept->big == failed) kept->big = 0;
+  }
+  for (int i = 0; i < MAX_TASKS && SavedList[i].window; i++) {
+    if (SavedList[i].window == window && SavedList[i].icon == failed) SavedList[i].icon = 0;
+  }
+  HICON icon = 0;
+  if (Settings.Icon.Size == 1) icon = ClassIcon(source, GCL_HICONSM);
+  if (!icon || icon == failed) icon = ClassIcon(source, GCL_HICON);
+  return icon == failed ? 0 : icon;
+}
+
+void SetRowIconHandler(void (*handler)(int row)) { rowIconChanged = handler; }
 
 int OutstandingIconQueries(void) { return outstanding; }
 
@@ -212,4 +246,5 @@ void ForgetTaskIcons(void) {
   for (int i = 0; i < keptEnd && i < MAX_TASKS; i++) keptIcons[i] = none;
   keptEnd = 0;
   rowCount = 0;
+  ForgetSizedIcons();
 }

@@ -284,18 +284,6 @@ static int IsDialogClass(HWND window) {
   return 1;
 }
 
-// The answer of H to WM_GETICON of the given kind, 0 when it has none or does
-// not answer in time.
-static HICON QueryIcon(HWND window, WPARAM kind) {
-  DWORD_PTR answer = 0;
-  AskWithinBound(window, WM_GETICON, kind, 0, &answer);
-  return (HICON)answer;
-}
-
-static HICON ClassIcon(HWND window, int index) {
-  return (HICON)(ULONG_PTR)GetClassLongA(window, index);
-}
-
 int CountTasks(void) {
   int count = 0;
   while (count < MAX_TASKS && TaskList[count].window) count++;
@@ -524,18 +512,6 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   entry->window = window;
   entry->activationWindow = window;
   return TRUE;
-}
-
-HICON GetTaskIcon(HWND window) {
-  HICON icon;
-  if (Settings.Icon.Size == 1) {
-    if ((icon = QueryIcon(window, ICON_SMALL))) return icon;
-    if ((icon = ClassIcon(window, GCL_HICONSM))) return icon;
-    if ((icon = QueryIcon(window, ICON_BIG))) return icon;
-    return ClassIcon(window, GCL_HICON);
-  }
-  if ((icon = QueryIcon(window, ICON_BIG))) return icon;
-  return ClassIcon(window, GCL_HICON);
 }
 
 // The executable's path from the process alone, on a handle that asks for

@@ -28,7 +28,6 @@ int CountTasks(void);
 void ClearTaskList(void);
 BOOL CALLBACK CollectRoots(HWND window, LPARAM param);
 BOOL CALLBACK CollectTasks(HWND window, LPARAM param);
-HICON GetTaskIcon(HWND window);
 BOOL GetProcessModulePath(HWND window, char* buffer, DWORD size);
 
 // The path of a process's first module, as GetProcessModulePath reads it.
@@ -58,14 +57,30 @@ int IsExcludedPath(const char* path);
 // Icons kept across openings (icons.cpp). KnownTaskIcon gives what is known
 // of the window's icon now (kept, else its class's, else 0) and asks the
 // window again without waiting; an answer that changes the icon updates the
-// rows that show it, and redraws them while the list is shown. A build
-// begins and ends a round; the icons of windows no row showed are forgotten.
+// rows that show it and tells the row handler of each. A build begins and
+// ends a round; the icons of windows that are gone, or whose handle another
+// program's window now has, are forgotten.
 // thread and process are the window's when the caller has them, else 0.
 HICON KnownTaskIcon(HWND window, DWORD thread, DWORD process);
 void BeginIconRound(void);
 void NoteRowIcon(int row, HWND window, HWND source);
 void EndIconRound(void);
 void ForgetTaskIcons(void);
+// The row of that window drew failed, which can no longer be drawn: the
+// kept icon is dropped, and the icon to draw instead is the class's of the
+// row's icon source (0 when it has none other).
+HICON DropTaskIcon(HWND window, HICON failed);
+// An icon for a row's square of side pixels where icon is smaller
+// (sized_icons.cpp): the image of that size, or the nearest larger than icon,
+// from the first icon group of the executable at modulePath, made once per
+// path and side and destroyed by ForgetSizedIcons; drawnSide gets the side
+// to draw it at. Where the group has nothing better: icon, at its own size
+// when that is known, else at side.
+HICON SizedTaskIcon(HICON icon, const char* modulePath, int side, int* drawnSide);
+void ForgetSizedIcons(void);
+// The handler told of each row of TaskList whose icon an answer changed
+// (0: none), so that a list on screen redraws it.
+void SetRowIconHandler(void (*handler)(int row));
 // Questions sent whose answers have not come yet.
 int OutstandingIconQueries(void);
 

@@ -1146,6 +1146,7 @@ int RunConformanceCases(void) {
   RunWow64ConformanceCases();
   RunProcessConformanceCases();
   RunCallbackConformanceCases();
+  RunIconConformanceCases();
   RunCacheConformanceCases();
   RunDwmConformanceCases();
   RunMonitorConformanceCases();

@@ -144,6 +144,7 @@ void RunProcessConformanceCases(void);
 // SendMessageCallbackA: when, where and whether its callback runs
 // (callback_cases.cpp).
 void RunCallbackConformanceCases(void);
+void RunIconConformanceCases(void);
 // Process handles that tell whether the process runs, children of another
 // process (cache_cases.cpp).
 void RunCacheConformanceCases(void);

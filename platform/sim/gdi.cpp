@@ -538,7 +538,8 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBR
   sim::Dc* state = sim::Draw("DrawIconEx", dc,
                              {Arg(dc), Arg(x), Arg(y), Arg(icon), Arg(cx), Arg(cy),
                               Arg((long long)step), Arg(flicker), Arg((long long)flags)});
-  return state && icon;  // no icon: nothing drawn, the call fails
+  // No icon or a destroyed one: nothing drawn, the call fails.
+  return state && sim::internal::IconDrawable(icon);
 }
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
@@ -628,3 +629,17 @@ int GetDeviceCaps(HDC dc, int index) {
   if (index == PLANES) return 1;
   return 0;
 }
+
+namespace sim {
+namespace internal {
+
+HBITMAP NewBitmap(int width, int height, int bits) {
+  HGDIOBJ bitmap = sim::NewObject(sim::Kind::Bitmap, false, sim::Numbered("bitmap"));
+  sim::State().objects[bitmap].width = width;
+  sim::State().objects[bitmap].height = height;
+  sim::State().objects[bitmap].bits = bits;
+  return static_cast<HBITMAP>(bitmap);
+}
+
+}  // namespace internal
+}  // namespace sim

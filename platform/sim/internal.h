@@ -56,6 +56,22 @@ void CountUnboundedWait();                  // a wait that would never end
 // false when it would never end.
 bool WaitForWindowThread(HWND window);
 
+// Implemented by the message part: the window is being destroyed, and
+// requests to it that it has not answered will never be answered.
+void RequestsOfGoneWindow(HWND window);
+// Implemented by the icon part (icons.cpp): a live icon, as far as known
+// (false for a destroyed one and for none).
+bool IconDrawable(HICON icon);
+void RegisterIcon(HICON icon, int size, bool shared);
+// LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE: a module for the file's
+// resources, or null (ERROR_FILE_NOT_FOUND) when there is no such file;
+// FreeDataFile is false for a module that is not one of them.
+HMODULE LoadDataFile(const char* path);
+bool FreeDataFile(HMODULE module);
+
+// Implemented by the GDI part: a new live bitmap, as GetIconInfo makes.
+HBITMAP NewBitmap(int width, int height, int bits);
+
 // Implemented by the thread part (threads.cpp): threads made by CreateThread,
 // each on a real thread of its own, one running at a time.
 bool ThreadBusy(DWORD thread);       // sim::SetBusy

@@ -247,6 +247,7 @@ HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD s
 
 HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   LogCall("LoadLibraryExA", {Str(name), Arg(file), Arg(flags)});
+  if (flags == LOAD_LIBRARY_AS_DATAFILE && !file) return sim::internal::LoadDataFile(name);
   bool searchSystem = flags == LOAD_LIBRARY_SEARCH_SYSTEM32 && sim::L().searchFlags;
   if (file || (flags != 0 && !searchSystem)) {
     SetLastError(ERROR_INVALID_PARAMETER);

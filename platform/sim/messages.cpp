@@ -213,39 +213,64 @@ struct PendingCallback {
   SENDASYNCPROC callback;
   ULONG_PTR data;
   DWORD caller;
+  bool gone;  // its window was destroyed before it answered
 };
 std::vector<PendingCallback>& PendingCallbacks() {
   static std::vector<PendingCallback> pending;
   return pending;
 }
 
-internal::ResetHook resetCallbacks([] { PendingCallbacks().clear(); });
+bool& CallBackForGoneWindows() {
+  static bool callBack = false;
+  return callBack;
+}
+
+internal::ResetHook resetCallbacks([] {
+  PendingCallbacks().clear();
+  CallBackForGoneWindows() = false;
+});
 
 // The caller's thread retrieves messages: each request to a window that
 // still exists and answers is answered on the window's thread, then its
 // callback runs on the caller's thread. A request to a hung window waits; one
-// to a window that is gone is dropped without a callback.
+// whose window was destroyed before it answered is dropped without a
+// callback, or, as under Wine, called back with 0 (the handle as given, which
+// a new window may have by now).
 void DeliverCallbacks(DWORD caller) {
   std::vector<PendingCallback> ready;
   std::vector<PendingCallback>& pending = PendingCallbacks();
   for (size_t i = 0; i < pending.size();) {
-    Win* w = Find(pending[i].target);
+    Win* w = pending[i].gone ? nullptr : Find(pending[i].target);
     if (pending[i].caller != caller || (w && w->hung)) {
       ++i;
       continue;
     }
-    if (w) ready.push_back(pending[i]);
+    if (w || CallBackForGoneWindows()) ready.push_back(pending[i]);
     pending.erase(pending.begin() + i);
   }
   for (const PendingCallback& p : ready) {
-    if (!Find(p.target)) continue;
-    LRESULT answer = state::Deliver(p.target, p.message, p.wParam, p.lParam);
+    LRESULT answer = 0;
+    if (!p.gone) {
+      if (!Find(p.target)) continue;
+      answer = state::Deliver(p.target, p.message, p.wParam, p.lParam);
+    }
     state::OnThread on(caller);
     p.callback(p.target, p.message, p.data, answer);
   }
 }
 
 }  // namespace
+
+namespace internal {
+
+void RequestsOfGoneWindow(HWND window) {
+  for (PendingCallback& p : PendingCallbacks())
+    if (p.target == window) p.gone = true;
+}
+
+}  // namespace internal
+
+void CallBackGoneWindows(bool callBack) { CallBackForGoneWindows() = callBack; }
 
 namespace state {
 
@@ -289,6 +314,7 @@ LRESULT DefaultAnswer(Win& w, UINT message, WPARAM wParam, LPARAM lParam) {
         if (w.madeUpFrom != w.bigIcon) {
           w.madeUpSmallIcon = static_cast<HICON>(internal::NewHandle());
           internal::SetName(w.madeUpSmallIcon, "small from " + internal::NameOf(w.bigIcon));
+          internal::RegisterIcon(w.madeUpSmallIcon, 16, true);
           w.madeUpFrom = w.bigIcon;
         }
         return reinterpret_cast<LRESULT>(w.madeUpSmallIcon);
@@ -467,7 +493,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Win* w = Find(window);
   if (!w) return 0;
   if (w->refuseSends && w->thread != W().currentThread) {
-    SetLastError(w->refuseSends);
+    if (w->refuseSends != sim::kRefuseSilently) SetLastError(w->refuseSends);
     return 0;
   }
   // No bound: to a thread that never answers the real call never comes back.
@@ -486,7 +512,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
   bool otherThread = w->thread != W().currentThread;
   if (w->refuseSends && otherThread) {
-    SetLastError(w->refuseSends);
+    if (w->refuseSends != sim::kRefuseSilently) SetLastError(w->refuseSends);
     return 0;
   }
   if (W().refuseIconQueriesBetweenProcesses && message == WM_GETICON &&
@@ -536,11 +562,11 @@ BOOL SendMessageCallbackA(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return TRUE;
   }
   if (w->refuseSends) {
-    SetLastError(w->refuseSends);
+    if (w->refuseSends != sim::kRefuseSilently) SetLastError(w->refuseSends);
     return FALSE;
   }
   if (callback) sim::PendingCallbacks().push_back({window, message, wParam, lParam, callback, data,
-                                                   caller});
+                                                   caller, false});
   return TRUE;
 }
 

@@ -151,6 +151,30 @@ void SetKernelExports(bool isWow64Process, bool queryFullProcessImageName);
 // ---- Windows ---------------------------------------------------------------
 
 HICON NewIcon(const std::string& name); // a distinct icon handle, named in the log
+// DestroyIcon (as the icon's program does) makes drawing it fail: DrawIconEx
+// returns FALSE and draws nothing. Destroying an icon again, or one that is
+// no icon, fails with ERROR_INVALID_CURSOR_HANDLE; the system's icons
+// (LoadIconA(NULL, ...)) are shared and stay.
+bool IconDestroyed(HICON icon);
+// An icon of that width and height (NewIcon's are 32, SM_CXICON at 96 DPI).
+HICON NewIcon(const std::string& name, int size);
+int IconSize(HICON icon);            // 0 for a destroyed icon or none
+// GetIconInfo gives copies of the icon's colour bitmap (32-bit) and mask
+// (1-bit), of its size, which the caller deletes (LiveGdiObjects counts
+// them); a destroyed icon or none fails (ERROR_INVALID_CURSOR_HANDLE).
+//
+// The executable's first icon group (RT_GROUP_ICON #1) with one 32-bit image
+// of each width (RT_ICON #1, #2, ... in that order). LoadLibraryExA with
+// LOAD_LIBRARY_AS_DATAFILE opens a file that exists or has such a group
+// (ERROR_FILE_NOT_FOUND otherwise), and FreeLibrary closes it;
+// EnumResourceNamesA, FindResourceA, LoadResource, LockResource and
+// SizeofResource give the group's directory (GRPICONDIR) and the images'
+// bytes (a BITMAPINFOHEADER of twice the height, colours, mask).
+// CreateIconFromResourceEx takes such an image (version 0x00030000) and makes
+// an icon of cx (0: the image's width) named "image<width>", with
+// "@<cx>" when scaled; the caller owns it and destroys it with DestroyIcon.
+void SetIconGroup(const std::string& exePath, const std::vector<int>& widths);
+int LiveMadeIcons();                 // made by CreateIconFromResourceEx, not destroyed
 
 // Describes a top-level window of another program. Windows made by Add() are
 // placed below every window already there (topmost ones stay in the topmost
@@ -217,12 +241,19 @@ void SetHung(HWND window, bool hung);
 // bounded one that the hang outlasts times out.
 void HangFor(HWND window, DWORD milliseconds);
 // Sends from other threads fail at once with this error (0: accepted again),
-// as messages to a window of a higher integrity level do.
+// as messages to a window of a higher integrity level do; kRefuseSilently
+// fails them leaving the last error as it was, as Wine refuses a message it
+// does not pass to that window.
+constexpr DWORD kRefuseSilently = 0xFFFFFFFF;
 void RefuseSends(HWND window, DWORD error);
 // As under Wine: SendMessageTimeoutA with WM_GETICON to a window of another
 // process fails at once and leaves the last error as it was. Default, as on
 // Windows: the window answers it.
 void RefuseIconQueriesBetweenProcesses(bool refuse);
+// As under Wine: a SendMessageCallbackA request whose window is destroyed
+// before it answered is called back once, with 0, when the caller next
+// retrieves messages. Default: dropped without a callback.
+void CallBackGoneWindows(bool callBack);
 // The window's own program destroys it (and its owned windows), on its thread.
 void Destroy(HWND window);
 void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z-order change

@@ -323,6 +323,7 @@ BOOL FreeLibrary(HMODULE module) {
   BOOL freed = FALSE;
   if (sim::internal::FreeKernel(module, &freed)) return freed;
   if (sim::internal::FreeOtherLibrary(module)) return TRUE;
+  if (sim::internal::FreeDataFile(module)) return TRUE;
   if (!module || module != sim::P().module || sim::P().loaded == 0) return FALSE;
   --sim::P().loaded;
   return TRUE;

@@ -320,6 +320,7 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define ERROR_NOACCESS 998L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_TIMEOUT 1460L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
@@ -560,6 +561,7 @@ HWND GetForegroundWindow(void);
 // Icons and classes.
 DWORD GetClassLongA(HWND window, int index);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+BOOL DestroyIcon(HICON icon);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 // Window control.
@@ -742,6 +744,33 @@ LONG RtlGetVersion(PRTL_OSVERSIONINFOW version);
 // name or a full path in the system folder "C:\windows\system32".
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+// LOAD_LIBRARY_AS_DATAFILE: a file's resources alone (see sim::SetIconGroup).
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+
+// Resources of a data file, and icons made from them.
+DECLARE_HANDLE(HRSRC);
+typedef void* HGLOBAL;
+typedef BYTE* PBYTE;
+#define RT_ICON MAKEINTRESOURCEA(3)
+#define RT_GROUP_ICON MAKEINTRESOURCEA(14)
+#define LR_DEFAULTCOLOR 0x00000000
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param);
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+void* LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL icon, DWORD version, int cx, int cy,
+                               UINT flags);
+typedef struct _ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+BOOL GetIconInfo(HICON icon, PICONINFO info);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 // KERNEL32 functions of Windows XP SP2 and Vista, reached only through
 // GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared

@@ -150,6 +150,7 @@ void DestroyTree(HWND window) {
   }
   w = Find(window);
   if (!w) return;
+  internal::RequestsOfGoneWindow(window);
   Unlink(*w);
   SetInvalid(*w, false);
   KillTimersOf(window);
@@ -379,11 +380,7 @@ HWND Window::Add() const {
   return handle;
 }
 
-HICON NewIcon(const std::string& name) {
-  HICON icon = static_cast<HICON>(internal::NewHandle());
-  internal::SetName(icon, name);
-  return icon;
-}
+HICON NewIcon(const std::string& name) { return NewIcon(name, 32); }
 
 std::vector<HWND> ZOrder() {
   std::vector<HWND> out(W().topmost.begin(), W().topmost.end());
@@ -688,6 +685,7 @@ HICON SystemIcon(const char* name) {
   if (it != icons.end()) return it->second;
   HICON icon = static_cast<HICON>(sim::internal::NewHandle());
   sim::internal::SetName(icon, name);
+  sim::internal::RegisterIcon(icon, 32, true);
   icons[name] = icon;
   return icon;
 }

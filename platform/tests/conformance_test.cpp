@@ -13,6 +13,7 @@
 #include "platform/conformance/wow64_cases.cpp"
 #include "platform/conformance/process_cases.cpp"
 #include "platform/conformance/callback_cases.cpp"
+#include "platform/conformance/icons_cases.cpp"
 #include "platform/conformance/cache_cases.cpp"
 #include "platform/conformance/dwm_cases.cpp"
 #include "platform/conformance/monitor_cases.cpp"

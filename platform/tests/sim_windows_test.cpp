@@ -400,4 +400,64 @@ TEST_F(SimWindows, CreationRefusedInWmCreateDestroysTheWindowAgain) {
   EXPECT_TRUE(UnregisterClassA("refusing", sim::PluginModule()));
 }
 
+struct Answer {
+  HWND window;
+  ULONG_PTR data;
+  LRESULT result;
+};
+std::vector<Answer> answers;
+
+void Answered(HWND window, UINT, ULONG_PTR data, LRESULT result) {
+  answers.push_back({window, data, result});
+}
+
+// A request to a hung window that is destroyed before it answered: dropped,
+// or as under Wine called back once with 0, with the handle it was sent to,
+// also when a new window has that handle by then; the new window is not
+// asked.
+TEST_F(SimWindows, CallbackOfAWindowGoneBeforeItAnswered) {
+  for (bool wine : {false, true}) {
+    SCOPED_TRACE(wine ? "as Wine" : "dropped");
+    sim::Reset();
+    answers.clear();
+    sim::CallBackGoneWindows(wine);
+    HICON icon = sim::NewIcon("icon");
+    HWND a = sim::Window("A").Title("a").Icons(nullptr, icon).Hung().Add();
+    ASSERT_TRUE(SendMessageCallbackA(a, WM_GETICON, ICON_BIG, 0, Answered, 7));
+    sim::Pump();
+    EXPECT_TRUE(answers.empty());
+    sim::Destroy(a);
+    HWND c = sim::Window("C").Title("c").Icons(nullptr, icon).Handle(a).Add();
+    ASSERT_EQ(c, a);
+    sim::Pump();
+    ASSERT_EQ(answers.size(), wine ? 1u : 0u);
+    if (wine) {
+      EXPECT_EQ(answers[0].window, a);
+      EXPECT_EQ(answers[0].data, 7u);
+      EXPECT_EQ(answers[0].result, 0);
+    }
+    // The new window's own request is answered as ever.
+    ASSERT_TRUE(SendMessageCallbackA(c, WM_GETICON, ICON_BIG, 0, Answered, 8));
+    sim::Pump();
+    ASSERT_EQ(answers.size(), wine ? 2u : 1u);
+    EXPECT_EQ(answers.back().result, reinterpret_cast<LRESULT>(icon));
+  }
+}
+
+// kRefuseSilently: sends from other threads fail at once and the last error
+// stays as it was.
+TEST_F(SimWindows, SilentRefusalKeepsTheLastError) {
+  HWND w = sim::Window("A").Title("a").Add();
+  sim::RefuseSends(w, sim::kRefuseSilently);
+  SetLastError(ERROR_TIMEOUT);
+  DWORD_PTR result = 0;
+  EXPECT_EQ(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_FALSE(SendMessageCallbackA(w, WM_NULL, 0, 0, Answered, 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  sim::RefuseSends(w, 5);
+  EXPECT_EQ(SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result), 0);
+  EXPECT_EQ(GetLastError(), 5u);
+}
+
 }  // namespace

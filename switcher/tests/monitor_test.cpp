@@ -85,14 +85,16 @@ TEST(MonitorDpi, TheListIsDrawnAtTheMonitorsDpi) {
                          ", " + std::to_string(height) + ", 80)";
     ASSERT_FALSE(geometry.empty());
     EXPECT_EQ(placed, geometry[0]);
-    // Row 0 (A, the foreground window), not selected, drawn first.
+    // Row 0 (A, the foreground window), not selected, drawn first. Its icon,
+    // the system's of 32 pixels, has nothing sharper for the scaled square
+    // and is drawn unscaled in its middle.
     int top = 0;
+    int centred = (side - 32) / 2;
     Calls rowA = {
         "Rectangle(paintDC, 0, " + std::to_string(top + At(1, c.dpi)) + ", " +
             std::to_string(At(294, c.dpi)) + ", " + std::to_string(top + At(38, c.dpi)) + ")",
-        "DrawIconEx(paintDC, " + std::to_string(At(3, c.dpi)) + ", " +
-            std::to_string(top + At(3, c.dpi)) + ", IDI_WINLOGO, " + std::to_string(side) + ", " +
-            std::to_string(side) + ", 0, 0, 3)",
+        "DrawIconEx(paintDC, " + std::to_string(At(3, c.dpi) + centred) + ", " +
+            std::to_string(top + At(3, c.dpi) + centred) + ", IDI_WINLOGO, 32, 32, 0, 0, 3)",
     };
     ASSERT_GE(geometry.size(), 4u);
     EXPECT_EQ(rowA[0], geometry[1]);

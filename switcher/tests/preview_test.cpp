@@ -410,4 +410,23 @@ TEST_F(Preview, HungWindowCostsTheOpeningNoWait) {
   EXPECT_FALSE(IsWindowVisible(PreviewWindow));
 }
 
+// Under Wine the big icon of another process's window is refused at once,
+// without an error; an ERROR_TIMEOUT left from a probe that timed out before
+// must not make the refusing window's thread silent: it is captured again.
+TEST_F(Preview, RefusedIconAfterATimeoutLeavesTheThreadAsked) {
+  sim::RefuseIconQueriesBetweenProcesses(true);
+  sim::SetHung(c, true);
+  desk::Send(SWM_NEXT);  // B
+  desk::Send(SWM_NEXT);  // C, which does not answer the probe
+  Wait(500);
+  ASSERT_TRUE(IsSilentThread(GetWindowThreadProcessId(c, nullptr)));
+  desk::Send(SWM_PREV);  // B, captured, its icon refused
+  EXPECT_FALSE(IsSilentThread(GetWindowThreadProcessId(b, nullptr)));
+  sim::ClearLog();
+  InvalidateRect(SwitcherWindow, nullptr, FALSE);
+  UpdateWindow(SwitcherWindow);
+  EXPECT_EQ(sim::LogOf({"PrintWindow"}), Calls{"PrintWindow(B, memDC, 0)"});
+  desk::Send(SWM_CANCEL);
+}
+
 }  // namespace

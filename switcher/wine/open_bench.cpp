@@ -301,7 +301,8 @@ static void MeasureRun(int listed, Figures* f) {
   for (int i = 0; i < count; i++) ReadWindowTitle(TaskList[i].window, title, 1024);
   double titles = Now() - start;
   start = Now();
-  for (int i = 0; i < count; i++) GetTaskIcon(TaskList[i].window);
+  // As the build asks: what is known now, the window asked without a wait.
+  for (int i = 0; i < count; i++) KnownTaskIcon(TaskList[i].window, 0, 0);
   double icons = Now() - start;
   char path[MAX_PATH];
   start = Now();

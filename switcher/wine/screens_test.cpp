@@ -175,6 +175,62 @@ static void CheckGeometry(HelperProcess* first) {
   popupsPerMonitor = 0;
 }
 
+// Row 0 (the first helper, in front) above 96 DPI: its class icon is the
+// 32-pixel image of the helper's icon group, which also has a 48-pixel one;
+// the row shows the 48-pixel image unscaled, pixel for pixel.
+static void CheckSharpIcon(HelperProcess* first) {
+  int side = S(32);
+  if (side != 48) {
+    skip("sharp icons: the group has a 48-pixel image, the list is at %d DPI\n", dpi);
+    return;
+  }
+  HMODULE file = LoadLibraryExA(helperPath, NULL, LOAD_LIBRARY_AS_DATAFILE);
+  HICON wanted = file ? (HICON)LoadImageA(file, MAKEINTRESOURCEA(1), IMAGE_ICON, 48, 48, 0) : 0;
+  HICON small = file ? (HICON)LoadImageA(file, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0) : 0;
+  if (!ok(wanted && small, "the helper's icons cannot be loaded\n")) {
+    if (file) FreeLibrary(file);
+    return;
+  }
+  ok(MakeForeground(first->window), "the first helper did not take the foreground\n");
+  SetCursorPos(2, 2);
+  Post(SWM_NEXT);
+  HWND list = ListWindow();
+  PumpWait(NULL, 300);
+  HDC screen = GetDC(NULL);
+  HDC exact = CreateCompatibleDC(screen);
+  HDC stretched = CreateCompatibleDC(screen);
+  HBITMAP exactBitmap = CreateCompatibleBitmap(screen, side, side);
+  HBITMAP stretchedBitmap = CreateCompatibleBitmap(screen, side, side);
+  HGDIOBJ keptExact = SelectObject(exact, exactBitmap);
+  HGDIOBJ keptStretched = SelectObject(stretched, stretchedBitmap);
+  DrawIconEx(exact, 0, 0, wanted, side, side, 0, NULL, DI_NORMAL);
+  DrawIconEx(stretched, 0, 0, small, side, side, 0, NULL, DI_NORMAL);
+  POINT corner = {S(3), S(3)};
+  ClientToScreen(list, &corner);
+  int differ = 0, blurred = 0;
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) {
+      COLORREF want = GetPixel(exact, x, y) & 0xFFFFFF;
+      differ += (GetPixel(screen, corner.x + x, corner.y + y) & 0xFFFFFF) != want;
+      blurred += (GetPixel(stretched, x, y) & 0xFFFFFF) != want;
+    }
+  }
+  ok(blurred > side * side / 4, "the two images are too alike to tell apart: %d pixels differ\n",
+     blurred);
+  ok(differ == 0, "%d of the row's icon pixels differ from the 48-pixel image\n", differ);
+  SelectObject(exact, keptExact);
+  SelectObject(stretched, keptStretched);
+  DeleteObject(exactBitmap);
+  DeleteObject(stretchedBitmap);
+  DeleteDC(exact);
+  DeleteDC(stretched);
+  ReleaseDC(NULL, screen);
+  Post(SWM_CANCEL);
+  DestroyIcon(wanted);
+  DestroyIcon(small);
+  FreeLibrary(file);
+}
+
 // ---- Two monitors -------------------------------------------------------------------
 
 struct Monitors {
@@ -306,6 +362,7 @@ START_TEST(screens) {
 
   if (started && ListWindow()) {
     CheckGeometry(&one);
+    CheckSharpIcon(&one);
     if (monitors.count >= 2) {
       CheckMonitors(monitors, &one, &three);
     } else {

@@ -5,6 +5,8 @@
 //       Shows the window without taking the activation and runs its message
 //       loop until the window is closed or the lifetime has passed. Posting
 //       SWITCHER_HELPER_HANG makes the thread stop answering for wParam ms.
+//       The window's class icon is the 32-pixel image of the program's icon
+//       group (switcher_helper.rc), which also has a 48-pixel one.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -33,6 +35,8 @@ static int RunWindow(const char* title, int x, int y, int width, int height, DWO
   HWND window = CreateWindowExA(0, SWITCHER_HELPER_CLASS, title, WS_OVERLAPPEDWINDOW, x, y, width,
                                 height, NULL, NULL, GetModuleHandleA(NULL), NULL);
   if (!window) return 3;
+  HICON icon = (HICON)LoadImageA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0);
+  if (icon) SetClassLongPtrA(window, GCLP_HICON, (LONG_PTR)icon);
   ShowWindow(window, SW_SHOWNOACTIVATE);
 
   if (RunHelperLoop(lifetimeMs)) return 0;

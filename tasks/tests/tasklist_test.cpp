@@ -689,6 +689,28 @@ TEST_F(TaskListTest, RefusedIconQueryIsNotTakenForASilentThread) {
   }
 }
 
+// The same on the title path: a title query refused at once without an
+// error, after a hung thread's title wait ran out in the same build, leaves
+// the refusing thread asked for its further windows.
+TEST_F(TaskListTest, RefusedTitleQueryIsNotTakenForASilentThread) {
+  DWORD stuck = sim::AddThread(sim::HostProcess());
+  sim::Window("Stuck").Name("stuck").Title("stuck").Thread(stuck).Hung().Add();
+  DWORD guarded = sim::AddThread(sim::HostProcess());
+  for (const char* name : {"one", "two"}) {
+    HWND w = sim::Window("Guarded").Name(name).Title(name).Thread(guarded).Add();
+    sim::RefuseSends(w, sim::kRefuseSilently);
+  }
+  UnloadOptionalLibrary(LIBRARY_USER32);
+  sim::ClearLog();
+  BuildTaskList();
+  EXPECT_TRUE(IsSilentThread(stuck));
+  EXPECT_FALSE(IsSilentThread(guarded));
+  int asked = 0;
+  for (const std::string& line : sim::LogOf({"SendMessageTimeoutA"}))
+    asked += line.rfind("SendMessageTimeoutA(two, ", 0) == 0;
+  EXPECT_GE(asked, 1);
+}
+
 TEST_F(TaskListTest, RootsBeyondCapacityAreNotRecorded) {
   HWND top = sim::Window("App").Name("top").Title("Top").Add();
   for (int i = 2; i < MAX_TASKS; i++) sim::Window("Idle").Title("Idle").Hidden().Add();
