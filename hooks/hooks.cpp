@@ -36,17 +36,39 @@ void EndSwitch(void) {
   EndLoneAltMask();
 }
 
+// A switch whose Alt release went where no hook saw it (the secure desktop,
+// a program running as administrator in front) is over. A Shift held with
+// it was released there too: a shiftDown left set would open every later
+// switch at the last row.
+void EndLostSwitch(void) {
+  EndSwitch();
+  shiftDown = 0;
+}
+
 // The switcher found Alt up while this switch was on, so its release never
-// came here (the secure desktop, a program running as administrator in
-// front, a key the system skipped the hook for): the switch is over. Only
-// asked while switchingActive is set.
+// came here (or a key the system skipped the hook for): the switch is over.
+// Only asked while switchingActive is set.
 int SwitchAbandoned(void) {
   if (!abandonedSwitch || abandonedSwitch != switchNumber) return 0;
-  EndSwitch();
+  EndLostSwitch();
   return 1;
 }
 
 void Post(UINT message) { PostMessageA(SwitcherWindow, message, 0, 0); }
+
+int IsAltKey(DWORD vk) { return vk == VK_LMENU || vk == VK_RMENU; }
+
+// An Alt press while a switch is on: its Alt went up unseen and is down
+// again. It cannot be a repeat of the press that began the hold, since a key
+// repeats only while it is the last one pressed, and a switch has had a Tab
+// since. The switch is over, its list closes as Escape closes it, and the
+// press begins a hold of its own.
+int AltPressedAgain(DWORD vk) {
+  if (!switchingActive || !IsAltKey(vk)) return 0;
+  EndLostSwitch();
+  Post(SWM_CANCEL);
+  return 1;
+}
 
 // What an Alt+key press means while switching: the built-in key of each
 // action first, then its configured key, in this fixed order; 0 for none.
@@ -80,6 +102,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
 
   if (wParam == WM_SYSKEYDOWN) {
+    if (AltPressedAgain(vk)) return CallNextHookEx(keyboardHook, code, wParam, lParam);
     if (vk == VK_TAB && altDown) {
       // Named before the post, so that the switcher that handles it sees
       // the switch on.

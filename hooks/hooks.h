@@ -19,6 +19,9 @@ extern int switchNumber;
 // The switch whose Alt release the hooks never saw (the switcher found Alt
 // up while that switch was still on): the hooks end it at their next event.
 // Written by the switcher (host thread), read by the hook thread; 0 = none.
+// The hooks also end a switch themselves at an Alt press (its Alt was
+// released unseen and pressed again). A switch ended either way clears
+// shiftDown, whose release went unseen with Alt's.
 extern int abandonedSwitch;
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -20,12 +20,32 @@ static HMONITOR PrimaryMonitor(void) {
   return MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
 }
 
-// A window or point on no monitor counts on the nearest one.
+static int SameClassName(const char* a, const char* b) {
+  // Class names compare without regard to ASCII case.
+  for (;; a++, b++) {
+    char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a;
+    char y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
+    if (x != y) return 0;
+    if (!x) return 1;
+  }
+}
+
+// The shell's desktop (Progman) or the window behind its icons that Win+D
+// brings forward (WorkerW): it spans every monitor, so its monitor is the one
+// holding most of it, not the one the user is on.
+static int IsShellDesktop(HWND window) {
+  char name[16];
+  if (!GetClassNameA(window, name, sizeof name)) return 0;
+  return SameClassName(name, "Progman") || SameClassName(name, "WorkerW");
+}
+
+// A window or point on no monitor counts on the nearest one. With the desktop
+// or no window in front, the foreground's monitor is the pointer's.
 static HMONITOR ChosenMonitor(int mode) {
   if (mode == MONITOR_OF_FOREGROUND) {
     HWND foreground = GetForegroundWindow();
-    if (foreground) return MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
-    return 0;
+    if (foreground && !IsShellDesktop(foreground))
+      return MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
   }
   POINT pointer = {0, 0};
   if (!GetCursorPos(&pointer)) return 0;

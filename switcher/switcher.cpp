@@ -35,8 +35,8 @@ int ClampToInt(long long value) {
   return (int)value;
 }
 
-// The hooks' switch that the list on screen was opened for, 0 when it was
-// opened by another sender (whose list stays until its commit or cancel).
+// The hooks' switch whose Alt hold is watched, 0 when none is (a list
+// another sender opened stays until its commit or cancel).
 static int watchedSwitch;
 
 // ---- Showing and hiding ------------------------------------------------------
@@ -101,8 +101,6 @@ void HideSwitcher(void) {
   previewReady = 0;
   grouped = 0;
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
-  if (watchedSwitch) KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
-  watchedSwitch = 0;
 }
 
 // The whole client area is drawn at the next WM_PAINT; the class background
@@ -197,9 +195,11 @@ static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 
 // ---- Handlers, in the order of the message table -----------------------------
 
-static void WatchAltHold(void);
+static void WatchSwitch(void);
+static void EndWatchOfEndedSwitch(void);
 
 static void OnNext(void) {
+  WatchSwitch();
   mouseTracking = 0;
   if (painted) {
     StepForward();
@@ -213,7 +213,6 @@ static void OnNext(void) {
   } else if (n >= 2) {
     selection = InitialSelection();
     ShowSwitcher(n);
-    WatchAltHold();
     // Showing a hidden list invalidates it, but a list still on screen from
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
@@ -222,6 +221,7 @@ static void OnNext(void) {
 }
 
 static void OnCommit(void) {
+  EndWatchOfEndedSwitch();
   if (!painted) return;
   HideSwitcher();
   if (AnyMarked()) {
@@ -237,6 +237,7 @@ static void OnPrev(void) {
 }
 
 static void OnBack(void) {
+  WatchSwitch();
   if (painted) {
     StepBack();
     return;
@@ -248,31 +249,57 @@ static void OnBack(void) {
     selection = CountTasks() - 1;
     previousSelection = -1;
     ShowSwitcher(n);
-    WatchAltHold();
     RepaintNow();  // as for SWM_NEXT
   }
 }
 
 static void OnCancel(void) {
+  EndWatchOfEndedSwitch();
   HideSwitcher();
   selection = 0;
   ClearMarks();
 }
 
 // ---- An Alt release that never reaches the hooks ----------------------------
+//
+// For as long as the hooks hold a switch on, whatever became of its list
+// (shown, hidden by a click or by Escape, never shown because one window was
+// found), Alt is checked every ALT_CHECK_MS. The watch starts at the switch's
+// first step and ends with the switch.
 
-static void WatchAltHold(void) {
-  watchedSwitch = switchingActive ? switchNumber : 0;
-  if (watchedSwitch) SetTimer(SwitcherWindow, ALT_CHECK_TIMER_ID, ALT_CHECK_MS, 0);
+static void WatchSwitch(void) {
+  if (!switchingActive || switchNumber == watchedSwitch) return;
+  watchedSwitch = switchNumber;
+  SetTimer(SwitcherWindow, ALT_CHECK_TIMER_ID, ALT_CHECK_MS, 0);
+}
+
+static int WatchedSwitchEnded(void) {
+  return !switchingActive || switchNumber != watchedSwitch;
+}
+
+static void EndWatch(void) {
+  KillTimer(SwitcherWindow, ALT_CHECK_TIMER_ID);
+  watchedSwitch = 0;
+}
+
+static void EndWatchOfEndedSwitch(void) {
+  if (watchedSwitch && WatchedSwitchEnded()) EndWatch();
 }
 
 // Alt is up, and the hooks still hold the switch on: its release went where
 // no hook saw it (the secure desktop, a program running as administrator in
-// front). The list closes as Escape closes it, and the hooks end the switch.
+// front). Its list closes as Escape closes it, and the hooks end the switch
+// at their next event. Alt is read before the switch: the hooks end a switch
+// whose release they see before the system's key state has that release.
 static void CheckAltHeld(void) {
-  if (!watchedSwitch || (GetAsyncKeyState(VK_MENU) & 0x8000)) return;
-  if (!switchingActive || switchNumber != watchedSwitch) return;  // the release came
+  int altDown = (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+  if (!watchedSwitch || WatchedSwitchEnded()) {
+    EndWatch();
+    return;
+  }
+  if (altDown) return;
   abandonedSwitch = watchedSwitch;
+  EndWatch();
   OnCancel();
 }
 

@@ -29,7 +29,7 @@
 
 #define PREVIEW_TIMER_ID 1
 #define PREVIEW_DELAY_MS 500
-// While a list the hooks opened is shown: how often Alt is checked to be held.
+// While the hooks hold a switch on: how often Alt is checked to be held.
 #define ALT_CHECK_TIMER_ID 2
 #define ALT_CHECK_MS 100
 #define MOVE_THRESHOLD 6

@@ -19,14 +19,37 @@ namespace {
 // wheel toward the user, "Wheel+" away. And what happens around the input:
 // "Busy" the host's thread starts long work (it retrieves no messages),
 // "Back" it is done; "Lost" Alt goes up where no hook sees it (the secure
-// desktop); "Wait" 100 ms pass; "Sent" another program posts SWM_NEXT.
+// desktop), "LostShift" Shift does; "Wait" 100 ms pass; "Sent" another
+// program posts SWM_NEXT; "Click0", "Click1"... the left button goes down
+// and up on that row of the list counted from its top, when the list is
+// shown. The wheel's and the button's events pass the hooks or are
+// swallowed (Wheels).
+std::string wheels;
+bool hostBusy;
+bool lastReleaseWhileBusy;  // the host was busy at the last "Alt^"
+
+void Click(int row) {
+  int y = (int)(row * RowPitch() + RowPitch() / 2);
+  for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+    if (sim::MouseEvent(message, 0) == 0 && IsWindowVisible(SwitcherWindow))
+      PostMessageA(SwitcherWindow, message, message == WM_LBUTTONDOWN ? 1 : 0, MAKELPARAM(10, y));
+    sim::Pump();
+  }
+}
+
 void Input(const std::string& word) {
   if (word == "Busy" || word == "Back") {
-    sim::SetBusy(sim::HostThread(), word == "Busy");
+    hostBusy = word == "Busy";
+    sim::SetBusy(sim::HostThread(), hostBusy);
     return;
   }
-  if (word == "Lost") {
-    sim::KeyUnseen(VK_LMENU, false);
+  if (word == "Alt^") lastReleaseWhileBusy = hostBusy;
+  if (word == "Lost" || word == "LostShift") {
+    sim::KeyUnseen(word == "Lost" ? VK_LMENU : VK_LSHIFT, false);
+    return;
+  }
+  if (word.compare(0, 5, "Click") == 0) {
+    Click(std::stoi(word.substr(5)));
     return;
   }
   if (word == "Wait") {
@@ -40,7 +63,9 @@ void Input(const std::string& word) {
   bool up = word.size() > 1 && word.back() == '^';
   std::string key = up ? word.substr(0, word.size() - 1) : word;
   if (key == "Wheel-" || key == "Wheel+") {
-    sim::MouseEvent(WM_MOUSEWHEEL, (DWORD)(WORD)(SHORT)(key == "Wheel-" ? -120 : 120) << 16);
+    LRESULT result =
+        sim::MouseEvent(WM_MOUSEWHEEL, (DWORD)(WORD)(SHORT)(key == "Wheel-" ? -120 : 120) << 16);
+    wheels += std::string(wheels.empty() ? "" : " ") + (result ? "swallowed" : "passed");
     return;
   }
   if (key == "Alt") {
@@ -103,7 +128,13 @@ struct Row {
   const char* foreground;  // after the switch
   const char* commands;
   const char* keysOfFront;  // what the window in front at the start received
+  const char* wheels = nullptr;  // each wheel event passed or swallowed; null: not checked
 };
+
+// Twenty-five windows, more than the list shows at once on the 768-pixel
+// screen.
+const char* kLongDesk =
+    "W0* W1 W2 W3 W4 W5 W6 W7 W8 W9 W10 W11 W12 W13 W14 W15 W16 W17 W18 W19 W20 W21 W22 W23 W24";
 
 const char* kMarkKeys = "[Key]\nClose=C\nMinimize=N\nMaximize=M\n";
 
@@ -148,6 +179,40 @@ const Row ROWS[] = {
   {"LostReleaseWithTheHostBusy", "A* B C", "",
    "Alt Tab Tab^ Busy Lost Wait Wait Back Wait Wait Alt Tab Tab^ Tab Tab^ Alt^", "C", "",
    "Alt Mask Mask^ Tab^ Alt Mask Mask^ Tab^ Tab^ Alt^"},
+  // Alt's release lost after the list was gone (Escape, a click on a row,
+  // an opening that found one window), or with Shift's: the switch still
+  // ends, the wheel passes, and the next Alt reaches the program in front
+  // with its key, as does the next Alt+Tab, from the first row.
+  {"LostReleaseAfterAnEscape", "A* B C", "",
+   "Alt Tab Tab^ Esc Esc^ Lost Wait Wheel- Alt F F^ Alt^ Wheel-", "A", "",
+   "Alt Mask Mask^ Tab^ Esc^ Alt F F^ Alt^", "passed passed"},
+  {"LostReleaseAfterAClick", "A* B C", "",
+   "Alt Tab Tab^ Click0 Lost Wait Wheel- Alt F F^ Alt^ Wheel-", "A", "",
+   "Alt Mask Mask^ Tab^ Alt F F^ Alt^", "passed passed"},
+  {"LostReleaseAfterAOneWindowOpening", "A*", "",
+   "Alt Tab Tab^ Lost Wait Wheel- Alt F F^ Alt^ Wheel-", "A", "",
+   "Alt Mask Mask^ Tab^ Alt F F^ Alt^", "passed passed"},
+  {"LostShiftAndAltReleases", "A* B C D", "",
+   "Alt Shift Tab Tab^ Esc Esc^ Lost LostShift Wait Wheel- Alt F F^ Alt^ Alt Tab Tab^ Alt^", "B",
+   "", "Alt Shift Mask Mask^ Tab^ Esc^ Alt F F^ Alt^ Alt Mask Mask^ Tab^ Alt^", "passed"},
+  // With the host busy no check runs: Alt pressed again proves the release
+  // lost by itself.
+  {"LostReleaseFoundAtTheNextAltPressWhileTheHostIsBusy", "A* B C", "",
+   "Alt Tab Tab^ Busy Lost Alt F F^ Alt^ Wheel- Back", "A", "",
+   "Alt Mask Mask^ Tab^ Alt F F^ Alt^", "passed"},
+  {"LostShiftReleaseFoundAtTheNextAltPress", "A* B C D", "",
+   "Alt Shift Tab Tab^ Busy Lost LostShift Alt F F^ Alt^ Back Alt Tab Tab^ Alt^", "B", "",
+   "Alt Shift Mask Mask^ Tab^ Alt F F^ Alt^ Alt Mask Mask^ Tab^ Alt^"},
+  {"WheelAfterAnAbandonedSwitchPasses", "A* B C", "", "Alt Tab Tab^ Lost Wait Wait Wheel- Wait",
+   "A", "", "Alt Mask Mask^ Tab^", "passed"},
+  // The checks that find Alt held leave the list alone.
+  {"ChecksWhileAltIsHeld", "A* B C", "", "Alt Tab Tab^ Wait Wait Tab Tab^ Alt^", "C", "",
+   "Alt Mask Mask^ Tab^ Tab^ Alt^"},
+  // Every opening shows the run from the top: after one that opened at the
+  // last row, a click on the first row shown is on the first window.
+  {"EachOpeningShowsTheRunFromTheTop", kLongDesk, "",
+   "Alt Shift Tab Tab^ Esc Esc^ Shift^ Alt^ Alt Tab Tab^ Click0 Alt^", "W0", "",
+   "Alt Shift Mask Mask^ Tab^ Esc^ Shift^ Alt^ Alt Mask Mask^ Tab^ Alt^"},
 };
 // clang-format on
 
@@ -155,30 +220,55 @@ class EndToEnd : public ::testing::TestWithParam<Row> {};
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
+// Each row runs twice: as the host's thread usually runs, retrieving the
+// hooks' messages after they posted them, and as on a busy or single-core
+// machine, where the host may handle a message before the hook that posted
+// it goes on.
 TEST_P(EndToEnd, TheSwitchEndsAsListed) {
   const Row& row = GetParam();
-  sim::Reset();
-  std::vector<HWND> windows = desk::Lay(row.desk);
-  HWND front = GetForegroundWindow();
-  ASSERT_TRUE(StartPluginOnDesktop(row.ini));
-  std::istringstream words(row.events);
-  std::string word;
-  while (words >> word) {
-    Input(word);
-    sim::Pump();
-  }
-  EXPECT_EQ(row.foreground, desk::NameOf(GetForegroundWindow()));
-  EXPECT_EQ(row.commands, Commands(windows));
-  EXPECT_EQ(row.keysOfFront, KeysReceived(front));
-  // Nothing of the switch reached a window that came forward.
-  for (HWND w : windows) {
-    if (w != front) {
-      EXPECT_EQ("", KeysReceived(w)) << desk::NameOf(w);
+  for (bool receiverFirst : {false, true}) {
+    SCOPED_TRACE(receiverFirst ? "the host runs first" : "the hook runs on");
+    sim::Reset();
+    std::vector<HWND> windows = desk::Lay(row.desk);
+    HWND front = GetForegroundWindow();
+    ASSERT_TRUE(StartPluginOnDesktop(row.ini));
+    sim::RunReceiverFirst(receiverFirst);
+    wheels.clear();
+    hostBusy = lastReleaseWhileBusy = false;
+    std::istringstream words(row.events);
+    std::string word;
+    while (words >> word) {
+      Input(word);
+      sim::Pump();
     }
+    HWND forward = GetForegroundWindow();
+    EXPECT_EQ(row.foreground, desk::NameOf(forward));
+    EXPECT_EQ(row.commands, Commands(windows));
+    // Nothing of the switch reached a window that came forward; but where
+    // the host runs first, the window it brought forward at the release may
+    // be in front before that release reaches a program, and gets it.
+    std::string keysOfFront = row.keysOfFront;
+    std::string keysOfForward;
+    const std::string release = " Alt^";
+    if (receiverFirst && !lastReleaseWhileBusy && forward != front &&
+        keysOfFront.size() > release.size() &&
+        keysOfFront.compare(keysOfFront.size() - release.size(), release.size(), release) == 0) {
+      keysOfFront.resize(keysOfFront.size() - release.size());
+      keysOfForward = "Alt^";
+    }
+    EXPECT_EQ(keysOfFront, KeysReceived(front));
+    for (HWND w : windows) {
+      if (w != front) {
+        EXPECT_EQ(w == forward ? keysOfForward : "", KeysReceived(w)) << desk::NameOf(w);
+      }
+    }
+    if (row.wheels) EXPECT_EQ(row.wheels, wheels);
+    EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+    EXPECT_EQ(0, switchingActive);
+    // Nothing wakes the host's thread once the switch is over.
+    EXPECT_EQ(std::vector<UINT_PTR>(), sim::TimersOf(SwitcherWindow));
+    EXPECT_EQ(0, sim::UnboundedWaits());
   }
-  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
-  EXPECT_EQ(0, switchingActive);
-  EXPECT_EQ(0, sim::UnboundedWaits());
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, EndToEnd, ::testing::ValuesIn(ROWS),

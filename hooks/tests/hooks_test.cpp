@@ -189,9 +189,33 @@ const std::vector<Row> ROWS = {
     {"KeyBytesFrom0x80NeverMatch",
      {(signed char)0x80, (signed char)0xA4, 0, (signed char)0xC0, (signed char)0xFF, 0, 0, 0, 0, 0},
      Switching({{WithAlt(0x80), SWALLOWED, {}},
-                {WithAlt(0xA4), SWALLOWED, {}},
                 {WithAlt(0xC0), SWALLOWED, {}},
-                {WithAlt(0xFF), SWALLOWED, {}}})},
+                {WithAlt(0xFF), SWALLOWED, {}},
+                // 0xA4 is the left Alt: pressed again while switching, it
+                // proves the release lost (below), whatever the keys say.
+                {WithAlt(0xA4), PASSES, {SWM_CANCEL}}})},
+    // An Alt press while switching (after the Tab, so no repeat): Alt went
+    // up where no hook saw it and is held again. The switch ends (its list
+    // closes as at Escape), the press and the keys after it pass, Shift's
+    // lost release with it, and the next Alt+Tab starts afresh, masked.
+    {"AltPressedAgainWhileSwitchingEndsTheSwitch", ALL_KEYS,
+     Switching({{WithAlt(VK_LSHIFT), SWALLOWED, {}},
+                {AltPress(), PASSES, {SWM_CANCEL}},
+                {WithAlt('F'), PASSES, {}},
+                {Wheel(-120), PASSES, {}},
+                {WithAlt(VK_ESCAPE), PASSES, {}},
+                Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}})})},
+    {"EitherAltPressedAgainEndsTheSwitch", NO_KEYS,
+     Switching({{RightAltPress(), PASSES, {SWM_CANCEL}},
+                {RightAltPress(), PASSES, {}},
+                Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
+                {AltPress(), PASSES, {SWM_CANCEL}}})},
+    // Held alone, Alt repeats its press: no switch is on, and each passes.
+    {"AltRepeatsBeforeASwitchPass", NO_KEYS,
+     {{AltPress(), PASSES, {}},
+      {AltPress(), PASSES, {}},
+      Masking({WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}),
+      {WithAlt(VK_TAB), SWALLOWED, {SWM_NEXT}}}},
     {"AfterAltEscapeTheKeysAndWheelStillPost", NO_KEYS,
      Switching({{WithAlt(VK_ESCAPE), SWALLOWED, {SWM_CANCEL}},
                 {WithAlt(VK_DOWN), SWALLOWED, {SWM_NEXT}},

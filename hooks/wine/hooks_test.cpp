@@ -31,6 +31,7 @@ static Counts AltHeldThroughASwitch(const char* dll, MenuHelper* front) {
     return none;
   }
   ok(MakeForeground(front->window), "the helper did not take the foreground\n");
+  PointerAside();
   // Wine 8 was seen to lose the first event after a hook thread's start.
   InjectKey(0x7C, 0);
   InjectKey(0x7C, 1);
@@ -106,6 +107,7 @@ static void AltReleaseSwitches(void) {
     while (below && !IsWindowVisible(below)) below = GetWindow(below, GW_HWNDNEXT);
     ok(below == two.window, "the window below helper one is %p, not helper two %p\n", below,
        two.window);
+    PointerAside();
     InjectKey(VK_LMENU, 0);
     PostToSwitcher(&host, SWM_NEXT);
     ok(WaitVisible(host.switcher, 1, 5000), "the list did not open\n");

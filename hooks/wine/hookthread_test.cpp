@@ -18,6 +18,7 @@ void KeysPassWhileTheHostIsBusy(void) {
   PluginHost host;
   memset(&host, 0, sizeof host);
   if (StartPluginHost("nuv.dll", &host)) {
+    PointerAside();
     // Wine 8 was seen to lose the first event after a hook thread's start.
     InjectKey(PASSED_KEY, 0);
     InjectKey(PASSED_KEY, 1);
@@ -68,6 +69,7 @@ void StartSwitch(Switch* s, const char* oneTitle, const char* twoTitle) {
   if (!started || !StartPluginHost("nuv.dll", &s->host)) return;
   if (!StartFrontHook()) return;
   ok(MakeForeground(s->one.window), "helper one did not take the foreground\n");
+  PointerAside();
   InjectKey(PASSED_KEY, 0);
   InjectKey(PASSED_KEY, 1);
   Sleep(50);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     StopTestHook(&tail);
     return 1;
   }
+  PointerAside();
   // The first event after a hook thread's start can be lost under Wine 8.
   TestInjectKey(PASSED_KEY, 0);
   TestInjectKey(PASSED_KEY, 1);

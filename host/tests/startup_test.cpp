@@ -143,6 +143,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_EQ(hookThreadId, hooksThread);
   EXPECT_EQ(sim::HookOwner(activationHook), sim::HostThread());
   EXPECT_EQ(sim::RunningThreads(), 1);
+  // The event the hook thread said it was ready by is closed.
+  EXPECT_EQ(sim::OpenEventHandles(), 0);
 
   // The twenty-one settings are read after the libraries are loaded and the
   // popups exist, and before the hooks.
@@ -509,6 +511,7 @@ TEST_F(StartupTest, HookThreadThatCannotStartUndoesTheStart) {
     EXPECT_EQ(sim::LogOf({"SetWindowsHookExA", "UnhookWindowsHookEx"}), c.hookCalls);
     EXPECT_EQ(Hooks(), 0);
     EXPECT_EQ(sim::RunningThreads(), 0);
+    EXPECT_EQ(sim::OpenEventHandles(), 0);
     EXPECT_EQ(hookThread, nullptr);
     EXPECT_EQ(keyboardHook, nullptr);
     EXPECT_EQ(mouseHook, nullptr);
@@ -524,6 +527,7 @@ TEST_F(StartupTest, HookThreadThatCannotStartUndoesTheStart) {
     EXPECT_EQ(TTBEvent_Init(nullptr, 0), 1);
     EXPECT_EQ(Hooks(), 3);
     EXPECT_EQ(TTBEvent_Unload(), 0);
+    EXPECT_EQ(sim::OpenEventHandles(), 0);
   }
 }
 

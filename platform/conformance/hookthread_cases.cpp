@@ -1,8 +1,10 @@
 // Conformance cases of low-level hooks on threads of their own: which thread
 // runs a hook, what an event does when that thread does not take the call,
 // where SendInput puts its events, and the key state that GetAsyncKeyState
-// reports. Each hook here is installed by a thread of the case that does
-// nothing but wait for its messages (or is kept busy on purpose).
+// reports (its pressed-since bit, and what Wine does to held keys when a
+// window appears under the pointer). Each hook here is installed by a thread
+// of the case that does nothing but wait for its messages (or is kept busy
+// on purpose).
 #include "platform/conformance/check.h"
 
 namespace {
@@ -168,6 +170,91 @@ void LlAsyncKeyStateFollowsThePassedKeys() {
   LlInjectCaseKey(kLlSwallowedKey, true);
 }
 
+// The low bit of GetAsyncKeyState: set at the first query after the key's
+// press, clear at every query after that until the next press, while the
+// key stays down. (A switcher that read Alt's state from it would find Alt
+// up at its second look while Alt is held.)
+void LlAsyncPressedBitOnlyAtTheFirstQuery() {
+  GetAsyncKeyState(kLlPassedKey);  // an earlier press is taken
+  LlInjectCaseKey(kLlPassedKey, false);
+  int first = GetAsyncKeyState(kLlPassedKey) & 0xFFFF;
+  int second = GetAsyncKeyState(kLlPassedKey) & 0xFFFF;
+  LlInjectCaseKey(kLlPassedKey, true);
+  int released = GetAsyncKeyState(kLlPassedKey) & 0xFFFF;
+  CHECK_INT(0x8001, first);
+  CHECK_INT(0x8000, second);
+  CHECK_INT(0, released);
+}
+
+// Pumps this thread's messages for that long: Wine takes the X server's
+// events of this thread's windows there.
+void LlPumpFor(DWORD ms) {
+#ifdef _WIN32
+  DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  } while (GetTickCount() - start < ms);
+#else
+  (void)ms;
+  sim::Pump();
+#endif
+}
+
+void LlPointerToCorner() {
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+const char kLlPopupClass[] = "NuvLlPopup";
+
+// Whether an injected key, held, is still down once a topmost popup has
+// appeared in the middle of the screen, with the pointer resting there or
+// in a corner of the screen.
+bool LlHeldKeyDownAfterAPopupAppears(bool underThePointer) {
+  int cx = GetSystemMetrics(SM_CXSCREEN) / 2;
+  int cy = GetSystemMetrics(SM_CYSCREEN) / 2;
+  if (underThePointer)
+    SetCursorPos(cx, cy);
+  else
+    LlPointerToCorner();
+  LlPumpFor(100);
+  LlInjectCaseKey(kLlPassedKey, false);
+  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kLlPopupClass, "", WS_POPUP,
+                               cx - 150, cy - 100, 300, 200, NULL, NULL, ConformanceInstance(), NULL);
+  CHECK(popup != NULL, "the popup was not made");
+  if (popup) ShowWindow(popup, SW_SHOWNOACTIVATE);
+  LlPumpFor(300);
+  bool down = (GetAsyncKeyState(kLlPassedKey) & 0x8000) != 0;
+  LlInjectCaseKey(kLlPassedKey, true);
+  if (popup) DestroyWindow(popup);
+  LlPumpFor(100);
+  LlPointerToCorner();
+  return down;
+}
+
+// A window that appears under the pointer, on Windows (and the simulated
+// desktop, which has no pointer events), changes no key state. Under Wine
+// on Xvfb the X server then reports its own keyboard state, on which no
+// key is down, and Wine forgets every injected key still held: a test that
+// holds Alt would see it up (and the switcher's watch close the list). With
+// the pointer in a corner, off the popup, the key stays down there too;
+// every Wine test that holds keys puts the pointer there first.
+void LlWindowUnderThePointerAndHeldKeys() {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = ConformanceInstance();
+  wc.lpszClassName = kLlPopupClass;
+  CHECK(RegisterClassA(&wc) != 0, "the popup class was not registered");
+  bool aside = LlHeldKeyDownAfterAPopupAppears(false);
+  bool under = LlHeldKeyDownAfterAPopupAppears(true);
+  CHECK(aside, "a held key is not down after a popup appeared off the pointer");
+  CHECK(under == !ConformanceOnWine(), "a held key is %s after a popup appeared under the pointer",
+        under ? "down" : "up");
+  UnregisterClassA(kLlPopupClass, ConformanceInstance());
+}
+
 // SendInput called by a hook: its events come through the chain after the
 // event the hook is called for and before any input sent later, in their
 // own order. Windows queues them behind the input already waiting, as the
@@ -219,10 +306,16 @@ void RunHookThreadConformanceCases(void) {
   started = LlStartHookThread(&recording, LlRecordingHook) && started;
   llRecordingThread = &recording;
   CHECK(started, "the hook threads did not start");
+  // Off every window of the cases (LlWindowUnderThePointerAndHeldKeys); the
+  // move's own pointer events are taken before any key is held.
+  LlPointerToCorner();
+  LlPumpFor(100);
   if (started) {
     LlWarmUp();
     LlLowLevelHookRunsOnItsThread(&recording);
     LlAsyncKeyStateFollowsThePassedKeys();
+    LlAsyncPressedBitOnlyAtTheFirstQuery();
+    LlWindowUnderThePointerAndHeldKeys();
     LlSendInputFromAHook();
     LlBusyThreadsHookIsSkipped(&recording);
   }

@@ -21,6 +21,8 @@ struct KeyState {
   // Alt went down and no other key has gone down since: its release is then
   // a system key-up, the one that opens a menu bar.
   bool altAlone;
+  // The key went down since the last GetAsyncKeyState of it (the low bit).
+  bool pressedSince[256];
 };
 
 KeyState& Keys() {
@@ -95,6 +97,7 @@ void KeyPassed(UINT message, DWORD vkCode, DWORD flags) {
     DWORD sideless = Sideless(vkCode);
     if (!up && !IsAlt(vkCode) && keys.down[VK_MENU]) keys.altAlone = false;
     if (IsAlt(vkCode)) keys.altAlone = !up && (keys.altAlone || !keys.down[VK_MENU]);
+    if (!up) keys.pressedSince[vkCode] = keys.pressedSince[sideless] = true;
     keys.down[vkCode] = !up;
     keys.down[sideless] = !up;
   }
@@ -129,6 +132,8 @@ bool KeyDown(DWORD vkCode) { return vkCode < 256 && Keys().down[vkCode]; }
 
 void KeyUnseen(DWORD vkCode, bool down) {
   if (vkCode >= 256) return;
+  if (down)
+    Keys().pressedSince[vkCode] = Keys().pressedSince[Sideless(vkCode)] = true;
   Keys().down[vkCode] = down;
   Keys().down[Sideless(vkCode)] = down;
   if (IsAlt(vkCode)) Keys().altAlone = false;
@@ -223,5 +228,10 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
 
 SHORT GetAsyncKeyState(int vk) {
   LogCall("GetAsyncKeyState", {Arg(vk)});
-  return sim::KeyDown(static_cast<DWORD>(vk)) ? static_cast<SHORT>(0x8000) : 0;
+  if (vk < 0 || vk >= 256) return 0;
+  SHORT state = sim::KeyDown(static_cast<DWORD>(vk)) ? static_cast<SHORT>(0x8000) : 0;
+  bool& pressed = sim::Keys().pressedSince[vk];
+  if (pressed) state |= 1;
+  pressed = false;
+  return state;
 }

@@ -87,6 +87,11 @@ bool CallOnThread(DWORD thread, HOOKPROC proc, int code, WPARAM wParam, LPARAM l
 // thread, which never waits.
 bool WaitForMessages();
 bool CloseSyncHandle(HANDLE handle); // an event or thread handle
+// A message was posted to that thread (sim::RunReceiverFirst): when the mode
+// is on and the thread waits for messages, it retrieves them now.
+void Posted(DWORD thread);
+// Implemented by the message part: a Pump of that thread runs now.
+bool PumpingThread(DWORD thread);
 // Implemented by system.cpp: WaitForSingleObject on an OpenProcess handle;
 // false when the handle is none.
 bool WaitOnProcess(HANDLE handle, DWORD milliseconds, DWORD* result);

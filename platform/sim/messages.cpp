@@ -396,15 +396,32 @@ std::vector<Message> PostedTo(HWND window) {
   return it == W().posted.end() ? std::vector<Message>() : it->second;
 }
 
+namespace {
+// Threads whose Pump runs now, innermost last.
+std::vector<DWORD>& Pumping() {
+  static std::vector<DWORD> pumping;
+  return pumping;
+}
+internal::ResetHook resetPumping([] { Pumping().clear(); });
+}  // namespace
+
+namespace internal {
+bool PumpingThread(DWORD thread) {
+  return std::find(Pumping().begin(), Pumping().end(), thread) != Pumping().end();
+}
+}  // namespace internal
+
 int Pump() {
   int count = 0;
   MSG msg;
   DWORD thread = W().currentThread;
   if (internal::ThreadBusy(thread)) return 0;
+  Pumping().push_back(thread);
   while (NextMessage(thread, &msg, nullptr, 0, 0, true, false)) {
     Dispatch(msg);
     ++count;
   }
+  Pumping().pop_back();
   return count;
 }
 
@@ -418,6 +435,14 @@ void Advance(DWORD milliseconds) { W().now += milliseconds; }
 
 bool TimerRunning(HWND window, UINT_PTR id) {
   return W().timers.count(state::TimerKey{window, id}) != 0;
+}
+
+std::vector<UINT_PTR> TimersOf(HWND window) {
+  std::vector<UINT_PTR> ids;
+  for (const auto& entry : W().timers)
+    if (entry.first.window == window) ids.push_back(entry.first.id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 int UnboundedWaits() { return W().unboundedWaits; }
@@ -485,6 +510,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     thread = w->thread;
   }
   W().threads[thread].queue.push_back(MSG{window, message, wParam, lParam, W().now, {0, 0}});
+  sim::internal::Posted(thread);
   return TRUE;
 }
 

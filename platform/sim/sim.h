@@ -365,6 +365,7 @@ DWORD Now();                          // the clock in milliseconds (GetTickCount
 void Advance(DWORD milliseconds);     // moves the clock; due timers become WM_TIMER
                                       // at the next Pump/PeekMessageA/GetMessageA
 bool TimerRunning(HWND window, UINT_PTR id);
+std::vector<UINT_PTR> TimersOf(HWND window);  // the ids of its running timers, ascending
 
 // Sent messages that would have waited for ever (SendMessageA to a hung
 // window). Every test of the logic expects 0.
@@ -430,6 +431,16 @@ void SetBusy(DWORD thread, bool busy);
 void SetLowLevelHooksTimeout(DWORD milliseconds);
 void FailThreadCreation(bool fail);  // CreateThread fails (ERROR_NOT_ENOUGH_MEMORY)
 int RunningThreads();                // CreateThread threads not yet ended
+int OpenEventHandles();              // CreateEventA results not yet closed
+// The scheduling of a busy or single-core machine, where a thread woken by
+// a message may run before the one that posted it goes on: from now on (until
+// Reset) a message posted (PostMessageA, PostThreadMessageA) by one thread to
+// another that waits for messages makes that thread retrieve its queue before
+// the post returns. A CreateThread thread waits in GetMessageA; the test's
+// own thread counts as waiting whenever no Pump of it runs and it is not
+// busy (it stands for the host's idle message loop), and is pumped then.
+// Default: the poster goes on, and the receiver runs at its next retrieval.
+void RunReceiverFirst(bool on);
 
 // ---- Key input after the hooks (input.cpp) ---------------------------------
 
@@ -462,8 +473,10 @@ int RunningThreads();                // CreateThread threads not yet ended
 std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
 bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 // GetAsyncKeyState gives 0x8000 for a key that is down in this state (the
-// keys the chain let through) and 0 otherwise; the pressed-since bit is not
-// modelled.
+// keys the chain let through, and KeyUnseen's), and the low bit at the first
+// query of that code after a key-down of it (a repeat too), then not again
+// until the next key-down, as Windows does; a sided and its sideless code each have a
+// bit of their own.
 // The key goes down or up where no hook of this desktop sees it (the secure
 // desktop, a program running as administrator in front): only the key state
 // changes.

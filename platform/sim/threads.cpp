@@ -57,6 +57,9 @@ struct Scheduler {
   bool failCreation = false;
   std::unordered_map<DWORD, bool> busy;
   DWORD hookTimeout = 1000;
+  bool receiverFirst = false;
+  int pumping = 0;  // nested Pump calls the receiver-first mode made
+  int testThreadWaits = 0;  // the test's own thread is inside WaitForSingleObject
 };
 
 // Never destroyed: a thread still waiting when the process exits stays
@@ -169,6 +172,20 @@ bool WaitForMessages() {
 
 bool OnOwnThread() { return self != 0; }
 
+void Posted(DWORD thread) {
+  if (!S().receiverFirst || thread == W().currentThread) return;
+  if (Runner* r = RunnerOfThread(thread)) {
+    if (r->waitingForMessages) Resume(*r);
+    return;
+  }
+  // The test's own thread waits for messages whenever the test is not
+  // pumping it: it is the host's idle message loop.
+  if (ThreadBusy(thread) || PumpingThread(thread) || S().pumping || S().testThreadWaits) return;
+  ++S().pumping;
+  PumpThread(thread);
+  --S().pumping;
+}
+
 bool CloseSyncHandle(HANDLE handle) {
   if (S().events.erase(handle)) return true;
   for (auto& r : S().runners) {
@@ -193,6 +210,9 @@ void StopThreads() {
   S().busy.clear();
   S().failCreation = false;
   S().hookTimeout = 1000;
+  S().receiverFirst = false;
+  S().pumping = 0;
+  S().testThreadWaits = 0;
 }
 
 }  // namespace internal
@@ -200,6 +220,8 @@ void StopThreads() {
 void SetBusy(DWORD thread, bool busy) { S().busy[thread] = busy; }
 void SetLowLevelHooksTimeout(DWORD milliseconds) { S().hookTimeout = milliseconds; }
 void FailThreadCreation(bool fail) { S().failCreation = fail; }
+void RunReceiverFirst(bool on) { S().receiverFirst = on; }
+int OpenEventHandles() { return static_cast<int>(S().events.size()); }
 
 int RunningThreads() {
   int n = 0;
@@ -290,12 +312,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WAIT_FAILED;
   }
   // Every other thread of ours that has something to do runs until it waits.
-  for (size_t i = 0; i < sim::S().runners.size(); ++i) {
+  bool signaled = false;
+  if (!sim::self) ++sim::S().testThreadWaits;
+  for (size_t i = 0; i < sim::S().runners.size() && !signaled; ++i) {
     sim::Runner& r = *sim::S().runners[i];
     if (r.ended || r.index == sim::self) continue;
     sim::Resume(r);
-    if (Take(handle, &known)) return WAIT_OBJECT_0;
+    signaled = Take(handle, &known);
   }
+  if (!sim::self) --sim::S().testThreadWaits;
+  if (signaled) return WAIT_OBJECT_0;
   if (milliseconds == INFINITE) {
     sim::internal::CountUnboundedWait();
     return WAIT_FAILED;
@@ -326,5 +352,6 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   W().threads[threadId].queue.push_back(MSG{nullptr, message, wParam, lParam, W().now, {0, 0}});
+  sim::internal::Posted(threadId);
   return TRUE;
 }

@@ -90,3 +90,66 @@ TEST(SimThreads, WaitsThatCannotEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A low-level hook on a thread of its own posts to a window of the test's
+// thread, which stands for the host's idle message loop.
+HWND hostWindow;
+int handledByHost;
+int handledWhenThePostReturned = -1;
+
+LRESULT CALLBACK PostingHook(int code, WPARAM wParam, LPARAM lParam) {
+  PostMessageA(hostWindow, WM_APP, 0, 0);
+  handledWhenThePostReturned = handledByHost;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+DWORD HookThread(LPVOID) {
+  MSG msg;
+  SetWindowsHookExA(WH_KEYBOARD_LL, PostingHook, nullptr, 0);
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  }
+  return 0;
+}
+
+// By default the poster goes on and the receiver handles the message at its
+// next retrieval; in the receiver-first mode a waiting receiver handles it
+// before the post returns, but not while it pumps or is busy.
+TEST(SimThreads, ReceiverFirstRunsTheWaitingReceiverInsideThePost) {
+  const struct {
+    const char* name;
+    bool receiverFirst;
+    bool busy;
+    int handledInside;
+  } cases[] = {
+      {"default", false, false, 0},
+      {"receiver first", true, false, 1},
+      {"receiver first, receiver busy", true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    handledByHost = 0;
+    handledWhenThePostReturned = -1;
+    hostWindow = sim::Window("Host")
+                     .Thread(sim::HostThread())
+                     .Proc([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+                       if (message == WM_APP) ++handledByHost;
+                       return 0;
+                     })
+                     .Add();
+    ASSERT_NE(CreateThread(nullptr, 0, HookThread, nullptr, 0, nullptr), nullptr);
+    sim::RunReceiverFirst(c.receiverFirst);
+    sim::SetBusy(sim::HostThread(), c.busy);
+    sim::KeyEvent(WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(c.handledInside, handledWhenThePostReturned);
+    EXPECT_EQ(c.handledInside, handledByHost);
+    sim::SetBusy(sim::HostThread(), false);
+    sim::Pump();
+    EXPECT_EQ(1, handledByHost);
+  }
+  sim::Reset();
+}
+
+}  // namespace

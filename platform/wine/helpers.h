@@ -18,6 +18,18 @@ static inline WtestPause* wtest_pause_cell(void) {
 static inline void wtest_set_pause(WtestPause pause) { *wtest_pause_cell() = pause; }
 static inline void wtest_pause(DWORD ms) { (*wtest_pause_cell())(ms); }
 
+// Under Wine on Xvfb a window that appears under the pointer (the list,
+// centred where the pointer rests by default) makes the X server report its
+// own keyboard state, on which no key is down, and Wine forgets every
+// injected key still held (the conformance cases record it). A test that
+// holds keys first moves the pointer to the bottom-right corner of the
+// primary screen, where none of its windows appears, and lets the move's
+// own events pass.
+static inline void PointerAside(void) {
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  wtest_pause(100);
+}
+
 // The plug-in's two lifecycle exports.
 typedef BOOL(WINAPI* PluginInitProc)(char* fileName, DWORD_PTR data);
 typedef BOOL(WINAPI* PluginUnloadProc)(void);

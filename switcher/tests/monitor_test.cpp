@@ -158,23 +158,34 @@ HWND AddOn(const std::string& title, int left, int top, bool minimized = false) 
 
 // Window.Monitor: 0 the primary screen as ever, 1 the foreground window's
 // monitor, 2 the pointer's; with 1 and 2 centred in that monitor's work area.
+// The shell's desktop window in front (after a click on the desktop, or
+// Win+D), which spans every monitor, or no window in front: with 1 the
+// pointer's monitor.
 TEST(Monitors, WindowMonitorChoosesWhereTheListOpens) {
   struct Case {
     const char* what;
     int mode;
-    bool foregroundOnSecond;
+    const char* front;  // "First" (primary), "Second", a desktop class, or none
     POINT pointer;
     std::string placed;  // three rows: 116 high
   };
   const Case cases[] = {
-      {"primary screen", 0, true, {1500, 100}, Placed(490, 454, 300, 116)},
-      {"foreground on the second", 1, true, {10, 10}, Placed(1642, 306, 300, 116)},
-      {"foreground on the primary", 1, false, {1500, 100}, Placed(490, 434, 300, 116)},
-      {"pointer on the second", 2, false, {1500, 100}, Placed(1642, 306, 300, 116)},
-      {"pointer on the primary", 2, true, {10, 10}, Placed(490, 434, 300, 116)},
-      {"pointer off every monitor: the nearest", 2, false, {5000, 100},
+      {"primary screen", 0, "Second", {1500, 100}, Placed(490, 454, 300, 116)},
+      {"foreground on the second", 1, "Second", {10, 10}, Placed(1642, 306, 300, 116)},
+      {"foreground on the primary", 1, "First", {1500, 100}, Placed(490, 434, 300, 116)},
+      {"the desktop in front, pointer on the second", 1, "Progman", {1500, 100},
        Placed(1642, 306, 300, 116)},
-      {"another value: the primary screen", 7, true, {1500, 100}, Placed(490, 454, 300, 116)},
+      {"the desktop's worker window in front, pointer on the second", 1, "WorkerW", {1500, 100},
+       Placed(1642, 306, 300, 116)},
+      {"the desktop in front, pointer on the primary", 1, "Progman", {10, 10},
+       Placed(490, 434, 300, 116)},
+      {"no window in front, pointer on the second", 1, "none", {1500, 100},
+       Placed(1642, 306, 300, 116)},
+      {"pointer on the second", 2, "First", {1500, 100}, Placed(1642, 306, 300, 116)},
+      {"pointer on the primary", 2, "Second", {10, 10}, Placed(490, 434, 300, 116)},
+      {"pointer off every monitor: the nearest", 2, "First", {5000, 100},
+       Placed(1642, 306, 300, 116)},
+      {"another value: the primary screen", 7, "Second", {1500, 100}, Placed(490, 454, 300, 116)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,7 +194,13 @@ TEST(Monitors, WindowMonitorChoosesWhereTheListOpens) {
     HWND first = AddOn("First", 100, 100);
     HWND second = AddOn("Second", 1400, 100);
     AddOn("Third", 200, 200);
-    sim::SetForeground(c.foregroundOnSecond ? second : first);
+    // The shell's desktop windows lie at the bottom, over both monitors and
+    // most of them on the primary; they are not listed.
+    HWND progman = sim::Window("Progman").Title("Program Manager").Tool().Rect(0, 0, 2304, 1024).Add();
+    HWND worker = sim::Window("WorkerW").Tool().Rect(0, 0, 2304, 1024).Add();
+    std::string front = c.front;
+    sim::SetForeground(front == "First" ? first : front == "Second" ? second
+                       : front == "Progman" ? progman : front == "WorkerW" ? worker : nullptr);
     SetCursorPos(c.pointer.x, c.pointer.y);
     sim::ClearLog();
     desk::Send(SWM_NEXT);
