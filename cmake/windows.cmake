@@ -143,6 +143,8 @@ function(nuv_wine_program source)
   target_compile_options(${name} PRIVATE ${NUV_WARNINGS})
   target_link_options(${name} PRIVATE -static)
   target_link_libraries(${name} PRIVATE nuvlogic user32 gdi32 version kernel32)
+  # The accessibility cases and tests call oleacc, ole32 and oleaut32 directly.
+  target_link_libraries(${name} PRIVATE oleacc ole32 oleaut32)
   # A test may start nuv.dll, nuvhost.exe or any helper: build them first.
   add_dependencies(${name} nuv nuv_nomask nuvhost dist window64 planted_dwmapi)
   set(NUV_LAST_PROGRAM ${name} PARENT_SCOPE)

@@ -86,18 +86,28 @@ UINT SwitchKeyMessage(LONG vk) {
   if (vk == Settings.Key.Restore) return SWM_MARK_RESTORE;
   if (vk == Settings.Key.Foreground) return SWM_MARK_FOREGROUND;
   if (vk == Settings.Key.Gather) return SWM_GATHER;
+  if (vk == Settings.Key.Search) return SWM_SEARCH;
   return 0;
 }
 
 }  // namespace
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  // A plain key press (no Alt) changes nothing and always goes on: the most
-  // frequent event of all leaves at once.
-  if (code != HC_ACTION || wParam == WM_KEYDOWN)
-    return CallNextHookEx(keyboardHook, code, wParam, lParam);
-
+  if (code != HC_ACTION) return CallNextHookEx(keyboardHook, code, wParam, lParam);
   const KBDLLHOOKSTRUCT* event = (const KBDLLHOOKSTRUCT*)lParam;
+  // A plain key press changes nothing and always goes on: the most frequent
+  // event of all leaves after one comparison more. Only Tab with Alt is
+  // taken: with Ctrl held the system reports Alt+Tab as a plain press, and
+  // Ctrl+Alt+Tab opens the list that stays open.
+  if (wParam == WM_KEYDOWN) {
+    if (event->vkCode != VK_TAB || !(event->flags & LLKHF_ALTDOWN))
+      return CallNextHookEx(keyboardHook, code, wParam, lParam);
+    if (!switchingActive || SwitchAbandoned()) StartSwitch();
+    Post(SWM_STICKY);
+    MaskLoneAlt();
+    return SWALLOWED;
+  }
+
   DWORD vk = event->vkCode;
   DWORD altDown = event->flags & LLKHF_ALTDOWN;
 
@@ -137,8 +147,11 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code != HC_ACTION || !switchingActive || wParam != WM_MOUSEWHEEL || SwitchAbandoned())
+  if (code != HC_ACTION || wParam != WM_MOUSEWHEEL)
     return CallNextHookEx(mouseHook, code, wParam, lParam);
+  // The list that stays open takes the wheel too, with no switch under way.
+  int switching = switchingActive && !SwitchAbandoned();
+  if (!switching && !stickyList) return CallNextHookEx(mouseHook, code, wParam, lParam);
   // Toward the user (negative) is down the list, away up. High-resolution
   // wheels and touchpads turn one notch in many small deltas: they add up,
   // one step per notch, and a turn the other way starts again from there.

@@ -27,6 +27,9 @@ enum {
   LIBRARY_DWMAPI,
   LIBRARY_KERNEL32,
   LIBRARY_NTDLL,
+  LIBRARY_OLEACC,
+  LIBRARY_OLE32,
+  LIBRARY_OLEAUT32,
   LIBRARY_ADVAPI32,
   LIBRARY_COUNT
 };
@@ -58,11 +61,24 @@ extern DwmSetWindowAttributeProc dwmSetWindowAttribute;
 extern HMODULE kernelModule;
 extern IsWow64ProcessProc kernelIsWow64Process;
 extern QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+// KERNEL32's LCMapStringEx (Vista), for the search of the list that stays open.
+extern LCMapStringExProc kernelLCMapStringEx;
 
 // ntdll's RtlGetVersion, for the system's own version.
 extern HMODULE ntdllModule;
 extern RtlGetVersionProc ntdllRtlGetVersion;
 
+// Active Accessibility: oleacc's object functions, ole32's apartment and
+// disconnection, oleaut32's strings (switcher/access.cpp).
+extern HMODULE oleaccModule;
+extern LresultFromObjectProc oleaccLresultFromObject;
+extern CreateStdAccessibleObjectProc oleaccCreateStdAccessibleObject;
+extern HMODULE ole32Module;
+extern CoInitializeExProc ole32CoInitializeEx;
+extern CoUninitializeProc ole32CoUninitialize;
+extern CoDisconnectObjectProc ole32CoDisconnectObject;
+extern HMODULE oleaut32Module;
+extern SysAllocStringLenProc oleaut32SysAllocStringLen;
 // ADVAPI32's registry reading, for the system's app mode.
 extern HMODULE advapiModule;
 extern RegOpenKeyExAProc advapiRegOpenKeyExA;

@@ -36,11 +36,21 @@ DwmSetWindowAttributeProc dwmSetWindowAttribute;
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
 QueryFullProcessImageNameAProc kernelQueryFullProcessImageNameA;
+LCMapStringExProc kernelLCMapStringEx;
 
 
 HMODULE ntdllModule;
 RtlGetVersionProc ntdllRtlGetVersion;
 
+HMODULE oleaccModule;
+LresultFromObjectProc oleaccLresultFromObject;
+CreateStdAccessibleObjectProc oleaccCreateStdAccessibleObject;
+HMODULE ole32Module;
+CoInitializeExProc ole32CoInitializeEx;
+CoUninitializeProc ole32CoUninitialize;
+CoDisconnectObjectProc ole32CoDisconnectObject;
+HMODULE oleaut32Module;
+SysAllocStringLenProc oleaut32SysAllocStringLen;
 HMODULE advapiModule;
 RegOpenKeyExAProc advapiRegOpenKeyExA;
 RegQueryValueExAProc advapiRegQueryValueExA;
@@ -65,6 +75,8 @@ struct OptionalFunction {
 const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"PSAPI.DLL", &psapiModule},   {"USER32.DLL", &user32Module}, {"dwmapi.dll", &dwmapiModule},
     {"KERNEL32.DLL", &kernelModule}, {"ntdll.dll", &ntdllModule},
+    {"oleacc.dll", &oleaccModule}, {"ole32.dll", &ole32Module},
+    {"oleaut32.dll", &oleaut32Module},
     {"ADVAPI32.DLL", &advapiModule},
 };
 
@@ -85,7 +97,14 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmSetWindowAttribute", &dwmSetWindowAttribute},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
+    {LIBRARY_KERNEL32, "LCMapStringEx", &kernelLCMapStringEx},
     {LIBRARY_NTDLL, "RtlGetVersion", &ntdllRtlGetVersion},
+    {LIBRARY_OLEACC, "LresultFromObject", &oleaccLresultFromObject},
+    {LIBRARY_OLEACC, "CreateStdAccessibleObject", &oleaccCreateStdAccessibleObject},
+    {LIBRARY_OLE32, "CoInitializeEx", &ole32CoInitializeEx},
+    {LIBRARY_OLE32, "CoUninitialize", &ole32CoUninitialize},
+    {LIBRARY_OLE32, "CoDisconnectObject", &ole32CoDisconnectObject},
+    {LIBRARY_OLEAUT32, "SysAllocStringLen", &oleaut32SysAllocStringLen},
     {LIBRARY_ADVAPI32, "RegOpenKeyExA", &advapiRegOpenKeyExA},
     {LIBRARY_ADVAPI32, "RegQueryValueExA", &advapiRegQueryValueExA},
     {LIBRARY_ADVAPI32, "RegCloseKey", &advapiRegCloseKey},

@@ -5,6 +5,7 @@
 #include "hooks/hooks.h"
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -177,6 +178,8 @@ int StartPlugin(void) {
 }
 
 int StopPlugin(void) {
+  // While the optional functions and the switcher window are still there.
+  StopAccess();
   ForgetTaskCaches();
   // While dwmapi is still loaded: the window manager's thumbnail of the
   // selected window, if one is shown.

@@ -52,6 +52,18 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
+// KERNEL32's LCMapStringEx (Vista and later): a text mapped as the system
+// maps text, here to lower case with the casing of the user's language.
+typedef int(WINAPI* LCMapStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR source,
+                                       int sourceLength, LPWSTR destination,
+                                       int destinationLength, LPVOID version, LPVOID reserved,
+                                       LPARAM sortHandle);
+#ifndef LCMAP_LOWERCASE
+#define LCMAP_LOWERCASE 0x00000100
+#endif
+#ifndef LCMAP_LINGUISTIC_CASING
+#define LCMAP_LINGUISTIC_CASING 0x01000000
+#endif
 // dwmapi's DwmSetWindowAttribute (the popups' corners).
 typedef HRESULT(WINAPI* DwmSetWindowAttributeProc)(HWND window, DWORD attribute, LPCVOID value,
                                                   DWORD size);
@@ -74,3 +86,14 @@ typedef LONG(WINAPI* RegCloseKeyProc)(HKEY key);
 #ifndef ERROR_NOACCESS
 #define ERROR_NOACCESS 998L
 #endif
+
+// Active Accessibility's functions (oleacc.dll, ole32.dll, oleaut32.dll), an
+// interface pointer written as void*: the C and the C++ interfaces of the
+// headers alike.
+typedef LRESULT(WINAPI* LresultFromObjectProc)(const GUID& riid, WPARAM wParam, void* object);
+typedef HRESULT(WINAPI* CreateStdAccessibleObjectProc)(HWND window, LONG objectId,
+                                                      const GUID& riid, void** object);
+typedef HRESULT(WINAPI* CoInitializeExProc)(void* reserved, DWORD flags);
+typedef void(WINAPI* CoUninitializeProc)(void);
+typedef HRESULT(WINAPI* CoDisconnectObjectProc)(void* object, DWORD reserved);
+typedef WCHAR*(WINAPI* SysAllocStringLenProc)(const WCHAR* text, UINT length);

@@ -36,6 +36,7 @@ const SettingEntry SETTING_TABLE[] = {
     {"Key", "Restore", 0, 0, &Settings.Key.Restore},
     {"Key", "Foreground", 0, 0, &Settings.Key.Foreground},
     {"Key", "Gather", 0, 0, &Settings.Key.Gather},
+    {"Key", "Search", 0, 0, &Settings.Key.Search},
     {"Preview", "Enable", 1, &Settings.Preview.Enable, 0},
     {"Preview", "Update", 0, &Settings.Preview.Update, 0},
     {"Preview", "MaxWidth", 200, &Settings.Preview.MaxWidth, 0},

@@ -21,6 +21,7 @@ struct SettingsRecord {
   } Window;
   struct {
     signed char Down, Up, Escape, Close, Minimize, Maximize, Restore, Foreground, Gather;
+    signed char Search;  // turns a held switch into the list that stays open
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
   // Order: 0 the Z order, 1 most recently used first (tasks/recent.cpp).

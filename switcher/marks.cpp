@@ -2,6 +2,7 @@
 // the marks of the current list out when Alt is released.
 #include "activation/activation.h"
 #include "host/host.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -15,6 +16,8 @@ void ToggleMark(int kind) {
   if (selection >= 0 && selection < MAX_TASKS) {
     TaskEntry* entry = &TaskList[selection];
     entry->mark = entry->mark == kind ? MARK_NONE : kind;
+    // The row's name carries the mark's label.
+    NotifyRowChanged(selection);
   }
   // The nested SWM_NEXT moves on and repaints the row just marked.
   SendMessageA(SwitcherWindow, SWM_NEXT, 0, 0);

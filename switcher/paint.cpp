@@ -63,7 +63,7 @@ static const char* MarkLabel(int mark) {
 // entry is marked. The title is read straight behind the label, so the text
 // is the "[%s] - %s" of the two in one buffer, without a formatter's length
 // limit.
-static int BuildRowText(const TaskEntry* entry, WCHAR* text) {
+int BuildRowText(const TaskEntry* entry, WCHAR* text) {
   int length = 0;
   const char* label = MarkLabel(entry->mark);
   if (label) {
@@ -237,6 +237,7 @@ void PaintSwitcher(HWND window) {
     SetRowTextColor(dc);
     if (wholeRun) {
       PaintAllRows(dc);
+      if (stickyList) PaintSearchLine(dc);
     } else {
       PaintMovedRows(dc);
     }

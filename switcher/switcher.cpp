@@ -3,6 +3,7 @@
 
 #include "activation/activation.h"
 #include "hooks/hooks.h"
+#include "switcher/access.h"
 #include "host/host.h"
 #include "settings/settings.h"
 #include "tasks/tasks.h"
@@ -67,7 +68,7 @@ int IsShownRow(int row) {
   return row >= firstShownRow && row - firstShownRow < shownRows && row < CountTasks();
 }
 
-int ShownRowOffset(int row) { return row - firstShownRow; }
+int ShownRowOffset(int row) { return row - firstShownRow + ListTopLines(); }
 
 // Centred in the list area, at the DPI of the monitor it lies on, as tall as
 // the rows shown, with the run that shows the selection from the list's top.
@@ -77,11 +78,15 @@ void ShowSwitcher(int rows) {
   TakeListDpi(&area);
   long long areaWidth = (long long)area.right - area.left;
   long long areaHeight = (long long)area.bottom - area.top;
-  shownRows = RowsShown(rows, areaHeight);
+  // The search line of the list that stays open takes a row's place.
+  int topLines = ListTopLines();
+  shownRows = RowsShown(rows + topLines, areaHeight) - topLines;
+  if (shownRows < 1) shownRows = 1;
   firstShownRow = 0;
   ShowSelectedRow();
   long long width = ScaleToListDpi(Settings.Window.Width);
-  long long listHeight = (long long)shownRows * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
+  long long listHeight =
+      (long long)(shownRows + topLines) * RowPitch() + ScaleToListDpi(VERTICAL_MARGIN);
   // Signed divisions, truncated toward zero.
   long long x = area.left + (areaWidth - width) / 2;
   long long y = area.top + (areaHeight - listHeight) / 2;
@@ -94,7 +99,11 @@ void ShowSwitcher(int rows) {
 }
 
 void HideSwitcher(void) {
+  LeaveSticky();
   ShowWindow(SwitcherWindow, SW_HIDE);
+  // Once hidden: a reader that asks for the list at the switch's end gets
+  // no object of a list that is gone.
+  NotifyListClosed();
   ShowWindow(PreviewWindow, SW_HIDE);
   ReleaseLiveThumbnail();
   painted = 0;
@@ -119,7 +128,13 @@ int RowFromY(int y) {
   // The pitch is never 0 (Icon.Size x 16 + 4 has no root); a negative pitch
   // from a negative Icon.Size gives rows <= 0, which callers treat as none
   // when below 0. Such a list always fits, so its run starts at row 0.
-  return firstShownRow + (int)((long long)y / RowPitch());
+  long long line = (long long)y / RowPitch();
+  // The search line above the rows is no row.
+  if (ListTopLines()) {
+    line -= ListTopLines();
+    if (line < 0) return -1;
+  }
+  return firstShownRow + (int)line;
 }
 
 int IsForegroundListed(HWND window) {
@@ -177,6 +192,7 @@ static void StepForward(void) {
   selection = selection + 1 >= count ? 0 : selection + 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 static void StepBack(void) {
@@ -185,6 +201,7 @@ static void StepBack(void) {
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 // A row under the pointer that the selection may move to: any r below 0 is
@@ -217,12 +234,15 @@ static void OnNext(void) {
     // an opening whose paint got no device context keeps its geometry: it is
     // invalidated here so that it is drawn in full now.
     RepaintNow();
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
 static void OnCommit(void) {
   EndWatchOfEndedSwitch();
-  if (!painted) return;
+  // Alt's release leaves the list that stays open as it is.
+  if (!painted || stickyList) return;
   HideSwitcher();
   if (AnyMarked()) {
     ExecuteMarks();
@@ -250,6 +270,8 @@ static void OnBack(void) {
     previousSelection = -1;
     ShowSwitcher(n);
     RepaintNow();  // as for SWM_NEXT
+    NotifyListOpened();
+    NotifySelection();
   }
 }
 
@@ -300,7 +322,14 @@ static void CheckAltHeld(void) {
   if (altDown) return;
   abandonedSwitch = watchedSwitch;
   EndWatch();
-  OnCancel();
+  // The list that stays open is meant to outlive Alt: only the switch ends.
+  if (!stickyList) OnCancel();
+}
+
+// Ctrl+Alt+Tab is a switch of the hooks too: Alt is watched as for any.
+static void OnStickyOpening(void) {
+  WatchSwitch();
+  OnSticky();
 }
 
 static void OnShowValue(WPARAM value) {
@@ -314,6 +343,10 @@ static void OnMark(int kind) {
 }
 
 static void OnGather(void) {
+  if (stickyList) {
+    StickyGather();
+    return;
+  }
   int index = selection;
   int n = ToggleGrouping(grouped ? 0 : 1, &index);
   if (n <= 0) return;
@@ -324,6 +357,9 @@ static void OnGather(void) {
   // would be invalid and UpdateWindow alone would paint nothing.
   RepaintNow();
   grouped = !grouped;
+  // A grouping of a hidden list (after a one-window opening) opens one.
+  NotifyListOpened();
+  NotifySelection();
 }
 
 static void OnMouseMove(LPARAM lParam) {
@@ -335,6 +371,7 @@ static void OnMouseMove(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonDown(LPARAM lParam) {
@@ -345,6 +382,7 @@ static void OnButtonDown(LPARAM lParam) {
   previousSelection = selection;
   selection = r;
   Repaint();
+  NotifySelection();
 }
 
 static void OnButtonUp(LPARAM lParam) {
@@ -354,9 +392,13 @@ static void OnButtonUp(LPARAM lParam) {
   int r = MouseRow(lParam);
   if (r < 0) return;
   // A release below the last row shown activates nothing, but still hides.
-  if (IsShownRow(r)) {
-    selection = r;
-    RestoreAndForeground(TaskList[r].window);
+  SwitchToRow(IsShownRow(r) ? r : -1);
+}
+
+void SwitchToRow(int row) {
+  if (row >= 0 && row < CountTasks()) {
+    selection = row;
+    RestoreAndForeground(TaskList[row].window);
   }
   selection = 0;
   HideSwitcher();
@@ -368,9 +410,13 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT:
       PaintSwitcher(window);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerGetObject(window, wParam, lParam);
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();
+      else if (wParam == STICKY_CHECK_TIMER_ID)
+        CheckStickyForeground();
       else
         OnSwitcherTimer(wParam);
       return 0;
@@ -419,6 +465,18 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case SWM_GATHER:
       OnGather();
       return 0;
+    case SWM_STICKY:
+      OnStickyOpening();
+      return 0;
+    case SWM_SEARCH:
+      OnSearch();
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (OnStickyKey(message, wParam, lParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
     case SWM_QUIT:
       PostQuitMessage(0);
       return 0;

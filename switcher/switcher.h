@@ -19,6 +19,9 @@
 #define SWM_MARK_FOREGROUND 0x80B
 #define SWM_GATHER 0x80C
 #define SWM_QUIT 0x80E
+// The list that stays open: Ctrl+Alt+Tab, and Key.Search during a held switch.
+#define SWM_STICKY 0x820
+#define SWM_SEARCH 0x821
 
 #define MARK_NONE 0
 #define MARK_CLOSE 1
@@ -33,6 +36,10 @@
 #define ALT_CHECK_TIMER_ID 2
 #define ALT_CHECK_MS 100
 #define MOVE_THRESHOLD 6
+// While the list that stays open is shown: how often it checks that it still
+// holds the foreground.
+#define STICKY_CHECK_TIMER_ID 3
+#define STICKY_CHECK_MS 100
 
 // SwitcherState: read and written on the switcher window's thread only.
 extern int selection;
@@ -60,6 +67,9 @@ int ShownRowOffset(int row);  // the row's place in the run, 0 for its first row
 // past the run or the list, which each caller tests.
 int RowFromY(int y);
 int IsForegroundListed(HWND window);
+// A click's release on a listed row: that window brought forward, the list
+// hidden without carrying the marks out.
+void SwitchToRow(int row);
 int InitialSelection(void);
 
 // The list's monitor (monitor.cpp). Each opening chooses it by
@@ -97,6 +107,11 @@ void PaintSwitcher(HWND window);
 // it can), for one paint; 0 when it cannot be made.
 HFONT MakeMenuFont(void);
 void PaintRow(HDC dc, int row, HBRUSH background);
+// A row's text as drawn, in UTF-16: the title after "[label] - " when the
+// entry is marked; text holds ROW_TEXT_CHARS units. Returns the length.
+#define ROW_TEXT_CHARS 1032
+struct TaskEntry;
+int BuildRowText(const TaskEntry* entry, WCHAR* text);
 // Redraws one row of the shown list at once, in its colours, without the
 // preview (an icon that arrived); nothing while the list is not shown.
 void PaintRowNow(int row);
@@ -142,3 +157,41 @@ int AnyMarked(void);
 void ClearMarks(void);
 void ExecuteMarks(void);   // carries the marks out in list order, then activates
                            // the last maximize- or restore-marked window
+
+// The list that stays open (sticky.cpp). Ctrl+Alt+Tab opens it, or turns a
+// held list into it; Key.Search turns a held list into it. It becomes the
+// foreground window and takes its keys as window messages, shows the search
+// line above its rows, and closes on Escape, a commit, or when another window
+// takes the foreground. Its window keeps the size it opened with, since a
+// popup resized while active misbehaves on some window systems.
+// Written by the switcher (host thread); the mouse hook reads it to turn the
+// wheel into moves (a whole aligned 32-bit value).
+extern int stickyList;
+void OnSticky(void);
+void OnSearch(void);
+// WM_KEYDOWN and WM_SYSKEYDOWN (and the system key messages that would open
+// a menu) while the list stays open; 0 when the message is not taken.
+int OnStickyKey(UINT message, WPARAM wParam, LPARAM lParam);
+void CheckStickyForeground(void);
+void StickyGather(void);
+// The rows changed under the list that stays open: drawn anew from the top,
+// at the size the window has.
+void RelistRows(void);
+// Lines above the rows: 1 for the search line while the list stays open.
+int ListTopLines(void);
+// Called first by HideSwitcher: hands the foreground back to the window that
+// had it when the list still holds it, and ends the state.
+void LeaveSticky(void);
+
+// The search text of the list that stays open (search.cpp), in UTF-16.
+#define MAX_SEARCH 64
+extern WCHAR searchText[MAX_SEARCH + 1];
+extern int searchLength;
+// The typed key's characters in the keyboard layout in use; 1 when the text
+// changed (and the rows with it).
+int TypeSearchKey(WPARAM vk, LPARAM lParam);
+int EraseSearchChar(void);
+int ClearSearch(void);
+// Draws the search line and clears the row area below the last row (a
+// complete paint of the list that stays open).
+void PaintSearchLine(HDC dc);

@@ -118,3 +118,23 @@ int WindowTitleLength(HWND window);
 // The same for a window whose thread and process the caller has just asked
 // (GetWindowThreadProcessId), so that they are not asked again.
 int WindowTitleLengthOf(HWND window, DWORD thread, DWORD process);
+
+// Narrowing the list to the rows that hold a text (filter.cpp): the title or
+// the executable's file name contains it, without regard to case (both
+// lowered as the system lowers text for the user's language).
+// PrepareFilterTexts reads and lowers the texts of the rows of TaskList (and
+// of SavedList, with withSaved) once, when the list that stays open opens;
+// rows it did not see are read when they are searched. BeginFilter keeps
+// the list as it stands;
+// FilterTasks makes TaskList the kept rows that match, in their order, and
+// returns their number; EndFilter puts the kept list back with the marks
+// made on the filtered rows.
+extern int filterActive;
+void BeginFilter(void);
+int FilterTasks(const WCHAR* text, int length);
+int EndFilter(void);
+// The row of the kept list that a filtered row is, -1 for none.
+int FilterBaseRow(int row);
+void PrepareFilterTexts(int withSaved);
+// Whether text holds part (both UTF-16, with lengths), unit for unit.
+int TextContains(const WCHAR* text, int length, const WCHAR* part, int partLength);

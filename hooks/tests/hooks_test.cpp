@@ -89,6 +89,7 @@ std::vector<Step> Join(std::vector<Step> a, const std::vector<Step>& b) {
 struct Keys {
   signed char down, up, escape, close, minimize, maximize, restore, foreground, gather;
   int mouseEnable;
+  signed char search;
 };
 
 struct Row {
@@ -286,6 +287,29 @@ const std::vector<Row> ROWS = {
                 {Code(Wheel(120), 2), PASSES, {}},
                 // The switch is still on.
                 {WithAlt(VK_DOWN), SWALLOWED, {SWM_NEXT}}})},
+    // With Ctrl held the system reports Alt+Tab as a plain key press: it
+    // opens the list that stays open, swallowed, whichever key went first;
+    // every other plain press still passes.
+    {"CtrlAltTabIsAPlainPressThatOpensTheListThatStaysOpen", NO_KEYS,
+     {{Down(VK_LCONTROL), PASSES, {}},
+      {Key(WM_KEYDOWN, VK_LMENU, LLKHF_ALTDOWN), PASSES, {}},
+      Masking({Key(WM_KEYDOWN, VK_TAB, LLKHF_ALTDOWN), SWALLOWED, {SWM_STICKY}}),
+      {Key(WM_KEYUP, VK_TAB, LLKHF_ALTDOWN | LLKHF_UP), PASSES, {}},
+      {Key(WM_KEYDOWN, VK_TAB, LLKHF_ALTDOWN), SWALLOWED, {SWM_STICKY}},
+      {Key(WM_KEYDOWN, 'Q', LLKHF_ALTDOWN), PASSES, {}},
+      {AltRelease(), PASSES, {SWM_COMMIT}},
+      {Up(VK_LCONTROL), PASSES, {}},
+      {Down(VK_TAB), PASSES, {}},
+      {Down('Q'), PASSES, {}}}},
+    {"AltThenCtrlThenTab", NO_KEYS,
+     {{AltPress(), PASSES, {}},
+      {WithAlt(VK_LCONTROL), PASSES, {}},
+      Masking({Key(WM_KEYDOWN, VK_TAB, LLKHF_ALTDOWN), SWALLOWED, {SWM_STICKY}}),
+      {AltRelease(), PASSES, {SWM_COMMIT}}}},
+    // Key.Search during a held switch; outside one it is Alt's key as any.
+    {"SearchKeyWhileSwitching", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'S'},
+     Switching({{WithAlt('S'), SWALLOWED, {SWM_SEARCH}}, {AltRelease(), PASSES, {SWM_COMMIT}},
+                {AltPress(), PASSES, {}}, {WithAlt('S'), PASSES, {}}})},
     {"OnlyTheInjectedMaskKeyPassesWhileSwitching", ALL_KEYS,
      Switching({{Injected(WithAlt(MASK_KEY)), PASSES, {}},
                 {Injected(WithAltUp(MASK_KEY)), PASSES, {}},
@@ -324,6 +348,7 @@ TEST_P(HookTable, EachEventIsSwallowedOrPassedAndPostsAsListed) {
   Settings.Key.Restore = row.keys.restore;
   Settings.Key.Foreground = row.keys.foreground;
   Settings.Key.Gather = row.keys.gather;
+  Settings.Key.Search = row.keys.search;
   Settings.Mouse.Enable = row.keys.mouseEnable;
 
   size_t posted = 0;

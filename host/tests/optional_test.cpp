@@ -48,6 +48,12 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_KERNEL32, kernelIsWow64Process),
       POINTER(LIBRARY_KERNEL32, kernelQueryFullProcessImageNameA),
       POINTER(LIBRARY_NTDLL, ntdllRtlGetVersion),
+      POINTER(LIBRARY_OLEACC, oleaccLresultFromObject),
+      POINTER(LIBRARY_OLEACC, oleaccCreateStdAccessibleObject),
+      POINTER(LIBRARY_OLE32, ole32CoInitializeEx),
+      POINTER(LIBRARY_OLE32, ole32CoUninitialize),
+      POINTER(LIBRARY_OLE32, ole32CoDisconnectObject),
+      POINTER(LIBRARY_OLEAUT32, oleaut32SysAllocStringLen),
       POINTER(LIBRARY_ADVAPI32, advapiRegOpenKeyExA),
       POINTER(LIBRARY_ADVAPI32, advapiRegQueryValueExA),
       POINTER(LIBRARY_ADVAPI32, advapiRegCloseKey),
@@ -55,8 +61,9 @@ const std::vector<Pointer>& Pointers() {
   return pointers;
 }
 
-HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule, &user32Module, &dwmapiModule, &kernelModule,
-                                   &ntdllModule, &advapiModule};
+HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule,  &user32Module, &dwmapiModule,
+                                   &kernelModule, &ntdllModule,  &oleaccModule,
+                                   &ole32Module,  &oleaut32Module, &advapiModule};
 
 // What the simulated desktop does not export: the DPI functions and
 // the thumbnail functions unless a test asks for them. The rows below take
@@ -101,6 +108,12 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
       {"KERNEL32 of XP SP2", [] { sim::SetKernelExports(true, false); }, {},
        {"kernelQueryFullProcessImageNameA"}},
       {"no search flags", [] { sim::SetLibrarySearchFlags(false); }, {}, {}},
+      {"no oleacc", [] { sim::SetAccessLibraries(false, true, true); }, {LIBRARY_OLEACC},
+       {"oleaccLresultFromObject", "oleaccCreateStdAccessibleObject"}},
+      {"no ole32 nor oleaut32", [] { sim::SetAccessLibraries(true, false, false); },
+       {LIBRARY_OLE32, LIBRARY_OLEAUT32},
+       {"ole32CoInitializeEx", "ole32CoUninitialize", "ole32CoDisconnectObject",
+        "oleaut32SysAllocStringLen"}},
       {"no search flags, no dwmapi",
        [] {
          sim::SetLibrarySearchFlags(false);
@@ -156,7 +169,9 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
       {true,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)", "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
-        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)"}},
+        "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "LoadLibraryExA(\"oleacc.dll\", 0, 2048)",
+        "LoadLibraryExA(\"ole32.dll\", 0, 2048)", "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)",
+        "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)"}},
       {false,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\PSAPI.DLL\")",
@@ -168,6 +183,12 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
         "LoadLibraryA(\"C:\\windows\\system32\\KERNEL32.DLL\")",
         "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\ntdll.dll\")",
+        "LoadLibraryExA(\"oleacc.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\oleacc.dll\")",
+        "LoadLibraryExA(\"ole32.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\ole32.dll\")",
+        "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\oleaut32.dll\")",
         "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\ADVAPI32.DLL\")"}},
   };

@@ -115,8 +115,18 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
+      "GetProcAddress(KERNEL32.DLL, \"LCMapStringEx\")",
       "LoadLibraryExA(\"ntdll.dll\", 0, 2048)",
       "GetProcAddress(ntdll.dll, \"RtlGetVersion\")",
+      "LoadLibraryExA(\"oleacc.dll\", 0, 2048)",
+      "GetProcAddress(oleacc.dll, \"LresultFromObject\")",
+      "GetProcAddress(oleacc.dll, \"CreateStdAccessibleObject\")",
+      "LoadLibraryExA(\"ole32.dll\", 0, 2048)",
+      "GetProcAddress(ole32.dll, \"CoInitializeEx\")",
+      "GetProcAddress(ole32.dll, \"CoUninitialize\")",
+      "GetProcAddress(ole32.dll, \"CoDisconnectObject\")",
+      "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)",
+      "GetProcAddress(oleaut32.dll, \"SysAllocStringLen\")",
       "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)",
       "GetProcAddress(ADVAPI32.DLL, \"RegOpenKeyExA\")",
       "GetProcAddress(ADVAPI32.DLL, \"RegQueryValueExA\")",
@@ -160,7 +170,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
     if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 21);
+  EXPECT_EQ(reads, 22);
   EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, hook);
@@ -171,7 +181,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 6);  // PSAPI, USER32, dwmapi, KERNEL32, ntdll, ADVAPI32
+  // PSAPI, USER32, dwmapi, KERNEL32, ntdll, oleacc, ole32, oleaut32, ADVAPI32
+  EXPECT_EQ(sim::LoadedLibraries(), 9);
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -275,7 +286,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 6);
+  EXPECT_EQ(sim::LoadedLibraries(), 9);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -298,6 +309,9 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(dwmapi.dll)",
       "FreeLibrary(KERNEL32.DLL)",
       "FreeLibrary(ntdll.dll)",
+      "FreeLibrary(oleacc.dll)",
+      "FreeLibrary(ole32.dll)",
+      "FreeLibrary(oleaut32.dll)",
       "FreeLibrary(ADVAPI32.DLL)",
       // The hook thread removes its two hooks and ends before shut-down
       // goes on.
@@ -350,11 +364,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 6},  // PSAPI, USER32, dwmapi, KERNEL32, ntdll, ADVAPI32
-      {"Init", 0, 3, true, 6},  // already running
+      {"Init", 1, 3, true, 9},  // PSAPI, USER32, dwmapi, KERNEL32, ntdll and the three of accessibility, ADVAPI32
+      {"Init", 0, 3, true, 9},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 6},  // the classes went with the stop
+      {"Init", 1, 3, true, 9},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -592,6 +606,8 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     EXPECT_EQ(TTBEvent_Unload(), 0);
     std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
                                       "FreeLibrary(KERNEL32.DLL)", "FreeLibrary(ntdll.dll)",
+                                      "FreeLibrary(oleacc.dll)", "FreeLibrary(ole32.dll)",
+                                      "FreeLibrary(oleaut32.dll)",
                                       "FreeLibrary(ADVAPI32.DLL)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);

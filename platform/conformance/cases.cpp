@@ -1154,6 +1154,8 @@ int RunConformanceCases(void) {
   RunHungConformanceCases();
   RunLibrariesConformanceCases();
   RunHookThreadConformanceCases();
+  RunStickyConformanceCases();
+  RunAccessConformanceCases();
   RunLookConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;

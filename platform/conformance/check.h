@@ -165,3 +165,9 @@ void RunLookConformanceCases(void);
 // Low-level hooks on threads of their own, SendInput, the key state
 // (hookthread_cases.cpp).
 void RunHookThreadConformanceCases(void);
+// Ctrl+Alt+Tab at a low-level hook, a popup taking the foreground, keys to
+// text and lower case (sticky_cases.cpp).
+void RunStickyConformanceCases(void);
+// Active Accessibility: standard objects, marshaling and apartments
+// (access_cases.cpp).
+void RunAccessConformanceCases(void);

@@ -150,7 +150,7 @@ void InjectedKind(const KEYBDINPUT& key, UINT* message, DWORD* flags) {
   bool alt = Keys().down[VK_MENU];
   bool control = Keys().down[VK_CONTROL];
   if (IsAlt(vk))
-    *message = up ? (alt && Keys().altAlone ? WM_SYSKEYUP : WM_KEYUP)
+    *message = up ? (alt && Keys().altAlone && !control ? WM_SYSKEYUP : WM_KEYUP)
                   : (control ? WM_KEYDOWN : WM_SYSKEYDOWN);
   else if (vk == VK_F10 || (alt && !control))
     *message = up ? WM_SYSKEYUP : WM_SYSKEYDOWN;

@@ -31,6 +31,9 @@ std::string ToAnsi(const std::u16string& text);
 std::u16string FromAnsi(const std::string& text);
 std::string Utf8(const std::u16string& text);
 
+// KERNEL32 exports LCMapStringEx (text.cpp).
+bool LCMapStringExPresent();
+
 // Appends "name(a, b, ...)" to the call log.
 void LogCall(const std::string& name, const std::vector<std::string>& args);
 
@@ -117,6 +120,15 @@ HMODULE LoadSystemLibrary(const char* name);
 bool FreeOtherLibrary(HMODULE module);
 FARPROC OtherExport(HMODULE module, const char* name);
 int OtherLibrariesLoaded();
+// Implemented by access.cpp: oleacc.dll, ole32.dll and oleaut32.dll, as the
+// library part's functions above (AccessExport false for another module),
+// and the plug-in's own module loaded again by its path.
+HMODULE LoadAccessLibrary(const char* name, bool* known);
+bool FreeAccessLibrary(HMODULE module);
+bool AccessExport(HMODULE module, const char* name, FARPROC* proc);
+int AccessLibrariesLoaded();
+bool LoadPluginItself(const char* name, HMODULE* module);
+bool FreePluginItself(HMODULE module);
 // Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
 // null when the desktop has none or that one is left out.
 FARPROC DwmExport(const char* name);
@@ -126,6 +138,8 @@ bool DpiFunctionsPresent();
 // Implemented by winevents.cpp: the accessibility events waiting for that
 // thread reach their callbacks (a message retrieval on it).
 void DeliverWinEvents(DWORD thread);
+// NotifyWinEvent's event, from the current thread, to the out-of-context hooks.
+void RaiseWinEvent(DWORD event, HWND window, LONG object, LONG child);
 
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);

@@ -111,6 +111,8 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
     ++L().ntdllLoaded;
     return L().ntdll;
   }
+  HMODULE access = LoadAccessLibrary(name, known);
+  if (*known) return access;
   if (IsModuleName(name, "ADVAPI32")) {
     *known = true;
     if (!L().advapiLibrary) {
@@ -131,6 +133,7 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
 }
 
 bool FreeOtherLibrary(HMODULE module) {
+  if (FreeAccessLibrary(module) || FreePluginItself(module)) return true;
   if (module && module == L().user32 && L().user32Loaded > 0) {
     --L().user32Loaded;
     return true;
@@ -150,6 +153,8 @@ bool FreeOtherLibrary(HMODULE module) {
 
 FARPROC OtherExport(HMODULE module, const char* name) {
   if (!module || !name) return NotFound();
+  FARPROC access = nullptr;
+  if (AccessExport(module, name, &access)) return access;
   // Export names are case-sensitive.
   if (module == L().user32) {
     if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
@@ -203,6 +208,8 @@ FARPROC OtherExport(HMODULE module, const char* name) {
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
+  HMODULE itself = nullptr;
+  if (LoadPluginItself(name, &itself)) return itself;
   if (!name || !std::strpbrk(name, "\\/:")) return LoadBareLibrary(name);
   size_t folder = std::strlen(SYSTEM_FOLDER);
   const char* base = name + folder + 1;
@@ -215,7 +222,8 @@ HMODULE LoadSystemLibrary(const char* name) {
 }
 
 int OtherLibrariesLoaded() {
-  return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded + L().advapiLoaded;
+  return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded + AccessLibrariesLoaded() +
+         L().advapiLoaded;
 }
 
 }  // namespace internal

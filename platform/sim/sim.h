@@ -467,7 +467,7 @@ void RunReceiverFirst(bool on);
 // not its release), as Windows reports them. The kind follows the key state
 // as the window system decides it: Alt's press is WM_SYSKEYDOWN (WM_KEYDOWN
 // with Control down); Alt's release is WM_SYSKEYUP when no other key went
-// down since Alt's press, else WM_KEYUP; F10, and any key while Alt is down
+// down since Alt's press and Control is up, else WM_KEYUP; F10, and any key while Alt is down
 // and Control is not, gives WM_SYSKEYDOWN / WM_SYSKEYUP; everything else
 // WM_KEYDOWN / WM_KEYUP.
 std::vector<Message> KeyMessages(HWND window); // the keyboard messages of PostedTo
@@ -481,6 +481,33 @@ bool KeyDown(DWORD vkCode);          // the key state: sided and sideless codes
 // desktop, a program running as administrator in front): only the key state
 // changes.
 void KeyUnseen(DWORD vkCode, bool down);
+
+// ---- Keys to text (text.cpp) --------------------------------------------------
+
+// GetKeyState gives what GetAsyncKeyState gives (the thread's own view of
+// the keys is not kept apart); GetKeyboardState 0x80 for each key down.
+// GetKeyboardLayout gives the one layout of the desktop, for every thread:
+// "en-US" (0x04090409, the default) or "de-DE" (0x04070407). ToUnicodeEx
+// types, in that layout, the letters (Shift for capitals, Ctrl alone for
+// control characters, Alt alone nothing), the digits and a few punctuation
+// keys with and without Shift, AltGr (Ctrl+Alt) characters of the German
+// layout (@ on Q, the euro sign on E), its umlauts and its Y and Z, Space,
+// and Backspace, Tab, Enter and Escape as their control characters; every
+// other key types nothing (0). The German acute accent (VK_OEM_6) is a dead
+// key: -1 with its spacing form; the composition with the next key is not
+// modelled, and the flags are ignored. CapsLock is not modelled.
+void SetKeyboardLayout(const std::string& name);
+// CharLowerBuffW and LCMapStringEx with LCMAP_LOWERCASE lower the capitals
+// of ASCII, Latin-1, Greek and Cyrillic (one to one, as the system does for
+// them). LCMapStringEx takes LCMAP_LOWERCASE, optionally with
+// LCMAP_LINGUISTIC_CASING (else ERROR_INVALID_FLAGS), a source length of
+// -1 (to its NUL, which it maps too) or more, and no version, reserved or
+// sort handle; it gives the mapped length, or the length needed for a
+// destination length of 0; a destination too small is 0 with
+// ERROR_INSUFFICIENT_BUFFER. Source and destination may be one buffer.
+// KERNEL32 exports it unless this says otherwise (Windows XP).
+void SetLCMapStringEx(bool present);
+char16_t FoldCase(char16_t c);
 
 // ---- Painting ----------------------------------------------------------------
 
@@ -650,7 +677,8 @@ int BitmapBits(HBITMAP bitmap);
 // raises EVENT_SYSTEM_FOREGROUND (OBJID_WINDOW, CHILDID_SELF, the thread of
 // the new foreground window) whenever the foreground moves to another window
 // by any path: activation, SetForeground, the foreground passed on when its
-// window is hidden, minimized or destroyed. NotifyWinEvent raises any event
+// window is hidden, minimized or destroyed. NotifyWinEvent (access.cpp)
+// raises any event
 // from the calling thread. An event waits for the hook's thread: the
 // callback runs when that thread retrieves messages (Pump, PeekMessageA,
 // GetMessageA), at once for a CreateThread thread waiting in GetMessageA.
@@ -703,6 +731,56 @@ void FailHeapAfter(int allocations);  // that many succeed, then all fail; -1: n
 void FailHeapAllocation(int index);   // only the allocation of that index from now (0 = next) fails
 int LiveHeapBlocks();                 // blocks allocated since Reset and not yet freed
 bool IsHeapBlock(const void* memory, size_t* size = nullptr); // a live block, and its size
+
+// ---- Accessibility (access.cpp) --------------------------------------------
+
+// NotifyWinEvent records every event, in order (not in the call log).
+// WM_GETOBJECT reaches DefWindowProcA as any message and gets 0 there.
+struct WinEvent {
+  DWORD event;
+  HWND window;
+  LONG object;
+  LONG child;
+};
+std::vector<WinEvent> WinEvents();
+void ClearWinEvents();
+// An in-context event hook (SetWinEventHook with WINEVENT_INCONTEXT, as a
+// screen reader's DLL in the host's process): called at each NotifyWinEvent,
+// on the raising thread, before NotifyWinEvent returns. Empty: none.
+void SetInContextWinEventHook(std::function<void(const WinEvent&)> hook);
+// oleacc.dll (LresultFromObject, ObjectFromLresult, CreateStdAccessibleObject),
+// ole32.dll (CoInitializeEx, CoUninitialize, CoDisconnectObject) and
+// oleaut32.dll (SysAllocString, SysAllocStringLen, SysFreeString,
+// SysStringLen), each present unless this says otherwise.
+void SetAccessLibraries(bool oleacc, bool ole32, bool oleaut32);
+// Each thread's COM apartment, none at the start. CoInitializeEx enters one
+// (S_OK), counts again in the same kind (S_FALSE) and refuses the other kind
+// (RPC_E_CHANGED_MODE, counting nothing); CoUninitialize undoes one count
+// and, at the last, leaves the apartment and releases what it had
+// marshaled. SetApartment puts a thread in one as its own program did (one
+// count). LresultFromObject needs an apartment on the calling thread, or a
+// multithreaded one anywhere in its process (CO_E_NOTINITIALIZED otherwise,
+// as measured under Wine); it takes one reference (QueryInterface of riid)
+// and gives a positive result that ObjectFromLresult turns back into the
+// object itself (in-process, as in the same apartment), releasing the one it
+// held. CoDisconnectObject releases every reference still held for the
+// object. CreateStdAccessibleObject gives, for a window and OBJID_WINDOW or
+// OBJID_CLIENT, an object whose get_accRole of CHILDID_SELF is
+// ROLE_SYSTEM_WINDOW or ROLE_SYSTEM_CLIENT (everything else E_NOTIMPL); it
+// needs no apartment.
+enum { APARTMENT_NONE, APARTMENT_STA, APARTMENT_MTA };
+void SetApartment(DWORD thread, int kind);
+int ApartmentOf(DWORD thread);
+int ComInitCount(DWORD thread);
+int MarshaledObjects();     // LresultFromObject results not taken or released yet
+int LiveStandardObjects();  // CreateStdAccessibleObject objects not yet released
+int LiveBstrs();            // SysAlloc* strings not yet freed
+const std::vector<std::string>& AccessFaults();  // freeing what is not a live BSTR
+// ClientToScreen and ScreenToClient: the client area starts at the window's
+// corner (no frame is modelled, as for GetClientRect).
+// LoadLibraryA of the plug-in's own path (PluginPath) gives its module and
+// one more reference to it; FreeLibrary of the module drops one.
+int PluginSelfReferences();
 
 // ---- The call log ----------------------------------------------------------
 

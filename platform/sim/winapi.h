@@ -39,6 +39,7 @@ typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
 typedef BOOL* PBOOL;
+typedef int* LPINT;
 typedef DWORD* PDWORD;
 typedef void* HANDLE;
 typedef unsigned short WCHAR;  // a UTF-16 code unit, as on Windows
@@ -891,6 +892,30 @@ typedef struct tagINPUT {
 
 UINT SendInput(UINT count, LPINPUT inputs, int size);
 
+// ---- Keys to text, and text compared as the system compares it (text.cpp) ----
+
+#define VK_BACK 0x08
+#define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_RIGHT 0x27
+#define WM_DEADCHAR 0x0103
+
+DECLARE_HANDLE(HKL);
+#define LCMAP_LOWERCASE 0x00000100
+#define LCMAP_LINGUISTIC_CASING 0x01000000
+SHORT GetKeyState(int vk);
+BOOL GetKeyboardState(BYTE* keys);
+HKL GetKeyboardLayout(DWORD threadId);
+int ToUnicodeEx(UINT vk, UINT scanCode, const BYTE* keys, LPWSTR text, int size, UINT flags,
+                HKL layout);
+DWORD CharLowerBuffW(LPWSTR text, DWORD length);
+// Reached only through GetProcAddress on KERNEL32 (LCMapStringExProc).
+int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLength,
+                  LPWSTR destination, int destinationLength, LPVOID version, LPVOID reserved,
+                  LPARAM sortHandle);
+#include "platform/sim/access.h"
 // ---- Accessibility events (platform/sim/winevents.cpp) ----
 
 typedef void (*WINEVENTPROC)(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
@@ -900,12 +925,11 @@ typedef void (*WINEVENTPROC)(HWINEVENTHOOK hook, DWORD event, HWND window, LONG 
 #define WINEVENT_SKIPOWNTHREAD 0x0001
 #define WINEVENT_SKIPOWNPROCESS 0x0002
 #define WINEVENT_INCONTEXT 0x0004
-#define OBJID_WINDOW 0
-#define CHILDID_SELF 0
+// OBJID_WINDOW, CHILDID_SELF and NotifyWinEvent are with Active
+// Accessibility (access.h).
 HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC proc,
                               DWORD processId, DWORD threadId, DWORD flags);
 BOOL UnhookWinEvent(HWINEVENTHOOK hook);
-void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child);
 
 // ---- High contrast, class backgrounds, solid brushes, corners ----
 

@@ -101,6 +101,10 @@ void Raise(DWORD event, HWND window, LONG object, LONG child, DWORD from) {
 
 namespace internal {
 
+void RaiseWinEvent(DWORD event, HWND window, LONG object, LONG child) {
+  Raise(event, window, object, child, W().currentThread);
+}
+
 void DeliverWinEvents(DWORD thread) {
   if (E().pending.empty()) return;
   state::OnThread on(thread);
@@ -168,9 +172,4 @@ BOOL UnhookWinEvent(HWINEVENTHOOK hook) {
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
-}
-
-void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child) {
-  LogCall("NotifyWinEvent", {Arg(event), Arg(window), Arg(object), Arg(child)});
-  sim::Raise(event, window, object, child, W().currentThread);
 }

@@ -101,6 +101,8 @@ bool KernelExport(HMODULE module, LPCSTR name, FARPROC* proc) {
       *proc = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&IsWow64Process));
     if (std::strcmp(name, "QueryFullProcessImageNameA") == 0 && S().queryImageExport)
       *proc = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&QueryFullProcessImageNameA));
+    if (std::strcmp(name, "LCMapStringEx") == 0 && LCMapStringExPresent())
+      *proc = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&LCMapStringEx));
   }
   if (!*proc) SetLastError(127);  // ERROR_PROC_NOT_FOUND
   return true;

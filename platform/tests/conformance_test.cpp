@@ -21,6 +21,8 @@
 #include "platform/conformance/libraries_cases.cpp"
 #include "platform/conformance/hung_cases.cpp"
 #include "platform/conformance/hookthread_cases.cpp"
+#include "platform/conformance/sticky_cases.cpp"
+#include "platform/conformance/access_cases.cpp"
 #include "platform/conformance/look_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {

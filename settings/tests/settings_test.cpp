@@ -41,6 +41,7 @@ void ExpectDefaults() {
                           Settings.Key.Minimize, Settings.Key.Maximize, Settings.Key.Restore,
                           Settings.Key.Foreground, Settings.Key.Gather})
     EXPECT_EQ(key, 0);
+  EXPECT_EQ(Settings.Key.Search, 0);
   EXPECT_EQ(Settings.Preview.Enable, 1);
   EXPECT_EQ(Settings.Preview.Update, 0);
   EXPECT_EQ(Settings.Preview.MaxWidth, 200);
@@ -101,6 +102,7 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
       text("Close"),                    text("Minimize"),
       text("Maximize"),                 text("Restore"),
       text("Foreground"),               text("Gather"),
+      text("Search"),
       integer("Preview", "Enable", 1),  integer("Preview", "Update", 0),
       integer("Preview", "MaxWidth", 200), integer("Preview", "MaxHeight", 200),
       integer("List", "Order", 0),
@@ -140,6 +142,7 @@ TEST_F(SettingsTest, OddValuesAreUsedAsRead) {
       // Keys: the first character alone, as a signed byte.
       {"[Key]\nClose=XYZ\n", [] { return (int)Settings.Key.Close; }, 'X'},
       {"[Key]\nGather=7\n", [] { return (int)Settings.Key.Gather; }, '7'},
+      {"[Key]\nSearch=S\n", [] { return (int)Settings.Key.Search; }, 'S'},
       {"[Key]\nMinimize=c\n", [] { return (int)Settings.Key.Minimize; }, 0x63},   // keypad 3
       {"[Key]\nRestore=p\n", [] { return (int)Settings.Key.Restore; }, 0x70},     // F1
       {"[Key]\nForeground=\xE9t\xE9\n", [] { return (int)Settings.Key.Foreground; }, -23},

@@ -7,13 +7,13 @@
 // Sections and keys of the settings file, in the file's order.
 static const struct {
   const char* section;
-  const char* keys[10];
+  const char* keys[16];
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
     {"Window", {"Width", "Monitor", "ThisMonitorOnly", "Theme"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
-             "Gather"}},
+             "Gather", "Search"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
     {"List", {"Order", "Exclude"}},
 };
@@ -26,7 +26,8 @@ static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
          a.Key.Escape == b.Key.Escape && a.Key.Close == b.Key.Close &&
          a.Key.Minimize == b.Key.Minimize && a.Key.Maximize == b.Key.Maximize &&
          a.Key.Restore == b.Key.Restore && a.Key.Foreground == b.Key.Foreground &&
-         a.Key.Gather == b.Key.Gather && a.Preview.Enable == b.Preview.Enable &&
+         a.Key.Gather == b.Key.Gather && a.Key.Search == b.Key.Search &&
+         a.Preview.Enable == b.Preview.Enable &&
          a.Preview.Update == b.Preview.Update && a.Preview.MaxWidth == b.Preview.MaxWidth &&
          a.Preview.MaxHeight == b.Preview.MaxHeight &&
          a.Window.Theme == b.Window.Theme && a.List.Order == b.List.Order &&
@@ -69,12 +70,12 @@ START_TEST(sample_ini) {
     const char* name = names;
     int index = 0;
     for (; name < names + length && *name; name += lstrlenA(name) + 1, index++) {
-      const char* expected = index < 10 ? section.keys[index] : NULL;
+      const char* expected = index < 16 ? section.keys[index] : NULL;
       ok(expected && !lstrcmpA(name, expected), "[%s] key %d is %s, expected %s\n",
          section.section, index, name, expected ? expected : "none");
     }
     int count = 0;
-    while (count < 10 && section.keys[count]) count++;
+    while (count < 16 && section.keys[count]) count++;
     ok(index == count, "[%s] lists %d keys, expected %d\n", section.section, index, count);
   }
 
