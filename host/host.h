@@ -45,6 +45,8 @@ extern InternalGetWindowTextProc internalGetWindowText;
 extern SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
 extern GetDpiForWindowProc user32GetDpiForWindow;
 extern SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
+// USER32's GetIconInfoExW (Vista): where an icon was loaded from.
+extern GetIconInfoExWProc user32GetIconInfoExW;
 
 // dwmapi (Vista and later); without DwmGetWindowAttribute no window counts
 // as cloaked.

@@ -23,6 +23,7 @@ InternalGetWindowTextProc internalGetWindowText;
 SetThreadDpiAwarenessContextProc user32SetThreadDpiAwarenessContext;
 GetDpiForWindowProc user32GetDpiForWindow;
 SystemParametersInfoForDpiProc user32SystemParametersInfoForDpi;
+GetIconInfoExWProc user32GetIconInfoExW;
 
 HMODULE dwmapiModule;
 DwmGetWindowAttributeProc dwmGetWindowAttribute;
@@ -88,6 +89,7 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_USER32, "SetThreadDpiAwarenessContext", &user32SetThreadDpiAwarenessContext},
     {LIBRARY_USER32, "GetDpiForWindow", &user32GetDpiForWindow},
     {LIBRARY_USER32, "SystemParametersInfoForDpi", &user32SystemParametersInfoForDpi},
+    {LIBRARY_USER32, "GetIconInfoExW", &user32GetIconInfoExW},
     {LIBRARY_DWMAPI, "DwmGetWindowAttribute", &dwmGetWindowAttribute},
     {LIBRARY_DWMAPI, "DwmIsCompositionEnabled", &dwmIsCompositionEnabled},
     {LIBRARY_DWMAPI, "DwmRegisterThumbnail", &dwmRegisterThumbnail},

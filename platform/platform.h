@@ -52,6 +52,10 @@ typedef UINT(WINAPI* GetDpiForWindowProc)(HWND window);
 typedef BOOL(WINAPI* SystemParametersInfoForDpiProc)(UINT action, UINT param, PVOID value,
                                                      UINT winIni, UINT dpi);
 
+// USER32's GetIconInfoExW (Vista and later): an icon's bitmaps, and the
+// module and resource it was loaded from.
+typedef BOOL(WINAPI* GetIconInfoExWProc)(HICON icon, PICONINFOEXW info);
+
 // KERNEL32's LCMapStringEx (Vista and later): a text mapped as the system
 // maps text, here to lower case with the casing of the user's language.
 typedef int(WINAPI* LCMapStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR source,

@@ -104,6 +104,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(USER32.DLL, \"SetThreadDpiAwarenessContext\")",
       "GetProcAddress(USER32.DLL, \"GetDpiForWindow\")",
       "GetProcAddress(USER32.DLL, \"SystemParametersInfoForDpi\")",
+      "GetProcAddress(USER32.DLL, \"GetIconInfoExW\")",
       "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)",
       "GetProcAddress(dwmapi.dll, \"DwmGetWindowAttribute\")",
       "GetProcAddress(dwmapi.dll, \"DwmIsCompositionEnabled\")",

@@ -362,6 +362,16 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   return static_cast<HPEN>(sim::NewObject(sim::Kind::Pen, false, sim::Numbered("pen")));
 }
 
+// A bitmap of that format; the bits are not modelled (the data is ignored).
+HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bits, const void* data) {
+  LogCall("CreateBitmap", {Arg(cx), Arg(cy), Arg(planes), Arg(bits)});
+  if (cx <= 0 || cy <= 0 || planes != 1 || (bits != 1 && bits != 32)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return sim::internal::NewBitmap(cx, cy, int(bits));
+}
+
 HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy) {
   LogCall("CreateCompatibleBitmap", {Arg(dc), Arg(cx), Arg(cy)});
   if (sim::Failing("CreateCompatibleBitmap")) return nullptr;
@@ -381,6 +391,16 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy) {
   sim::State().objects[bitmap].height = cy;
   sim::State().objects[bitmap].bits = bits;
   return static_cast<HBITMAP>(bitmap);
+}
+
+bool BitmapSize(HBITMAP bitmap, int* width, int* height) {
+  auto it = sim::State().objects.find(bitmap);
+  if (!bitmap || it == sim::State().objects.end() || it->second.deleted ||
+      it->second.kind != sim::Kind::Bitmap)
+    return false;
+  *width = it->second.width;
+  *height = it->second.height;
+  return true;
 }
 
 HBRUSH GetSysColorBrush(int index) {
@@ -639,6 +659,16 @@ HBITMAP NewBitmap(int width, int height, int bits) {
   sim::State().objects[bitmap].height = height;
   sim::State().objects[bitmap].bits = bits;
   return static_cast<HBITMAP>(bitmap);
+}
+
+bool BitmapSize(HBITMAP bitmap, int* width, int* height) {
+  auto it = sim::State().objects.find(bitmap);
+  if (!bitmap || it == sim::State().objects.end() || it->second.deleted ||
+      it->second.kind != sim::Kind::Bitmap)
+    return false;
+  *width = it->second.width;
+  *height = it->second.height;
+  return true;
 }
 
 }  // namespace internal

@@ -66,6 +66,13 @@ void RequestsOfGoneWindow(HWND window);
 // (false for a destroyed one and for none).
 bool IconDrawable(HICON icon);
 void RegisterIcon(HICON icon, int size, bool shared);
+// Where a registered icon was loaded from, as GetIconInfoExW gives it.
+void SetIconSource(HICON icon, const std::u16string& module, WORD id);
+// LoadIconA and LoadImageA of a module's icon group: 0 with
+// ERROR_RESOURCE_NAME_NOT_FOUND when it has none; size 0 is the group's
+// first image's; shared ones (LoadIcon, LR_SHARED) are one handle per
+// module and resource.
+HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int size, bool shared);
 // LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE: a module for the file's
 // resources, or null (ERROR_FILE_NOT_FOUND) when there is no such file;
 // FreeDataFile is false for a module that is not one of them.
@@ -74,6 +81,8 @@ bool FreeDataFile(HMODULE module);
 
 // Implemented by the GDI part: a new live bitmap, as GetIconInfo makes.
 HBITMAP NewBitmap(int width, int height, int bits);
+// A live bitmap's size; false for none or a deleted one.
+bool BitmapSize(HBITMAP bitmap, int* width, int* height);
 
 // Implemented by the thread part (threads.cpp): threads made by CreateThread,
 // each on a real thread of its own, one running at a time.
@@ -132,6 +141,8 @@ bool FreePluginItself(HMODULE module);
 // Implemented by dwm.cpp: dwmapi's thumbnail and composition functions, or
 // null when the desktop has none or that one is left out.
 FARPROC DwmExport(const char* name);
+// Implemented by libraries.cpp: USER32 exports GetIconInfoExW.
+bool GetIconInfoExPresent();
 // Implemented by the monitor part: USER32 has the DPI functions of 1607.
 bool DpiFunctionsPresent();
 

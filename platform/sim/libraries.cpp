@@ -29,6 +29,7 @@ struct Libraries {
   std::unordered_map<const void*, DWORD> corners;  // DWMWA_WINDOW_CORNER_PREFERENCE set
   DWORD major = 6, minor = 2, build = 9200;  // Windows 8
   bool searchFlags = true;    // LoadLibraryExA knows LOAD_LIBRARY_SEARCH_SYSTEM32
+  bool getIconInfoEx = true;  // USER32 has GetIconInfoExW (Vista and later)
   std::unordered_map<const void*, DWORD> cloaked;
 };
 
@@ -69,6 +70,8 @@ FARPROC NotFound() {
 }  // namespace
 
 void SetInternalGetWindowText(bool present) { L().internalGetWindowText = present; }
+
+void SetGetIconInfoEx(bool present) { L().getIconInfoEx = present; }
 
 void SetDwmapi(bool library, bool getWindowAttribute) {
   L().dwmLibrary = library;
@@ -159,6 +162,8 @@ FARPROC OtherExport(HMODULE module, const char* name) {
   if (module == L().user32) {
     if (L().internalGetWindowText && std::strcmp(name, "InternalGetWindowText") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&InternalGetWindowText));
+    if (L().getIconInfoEx && std::strcmp(name, "GetIconInfoExW") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetIconInfoExW));
     if (DpiFunctionsPresent()) {
       struct Named {
         const char* name;
@@ -262,6 +267,37 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
     return nullptr;
   }
   return sim::internal::LoadSystemLibrary(name);
+}
+
+// Only LOAD_LIBRARY_AS_DATAFILE is modelled, alone or with
+// LOAD_LIBRARY_SEARCH_SYSTEM32, with which a bare name (".dll" added when it
+// has no extension) is looked for in the system folder alone.
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+  std::u16string wide;
+  for (const WCHAR* c = name; c && *c; ++c) wide += char16_t(*c);
+  std::string narrow = sim::internal::ToAnsi(wide);
+  LogCall("LoadLibraryExW", {name ? Str(sim::internal::Utf8(wide).c_str()) : "0", Arg(file), Arg(flags)});
+  bool dataFile = (flags & LOAD_LIBRARY_AS_DATAFILE) != 0;
+  bool searchSystem = (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
+  if (!name || file || !dataFile || (flags & ~(LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_SEARCH_SYSTEM32)) ||
+      (searchSystem && !sim::L().searchFlags)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (searchSystem && !std::strpbrk(narrow.c_str(), "\\/:")) {
+    std::string path = std::string(sim::SYSTEM_FOLDER) + "\\" + narrow;
+    if (narrow.find('.') == std::string::npos) path += ".dll";
+    return sim::internal::LoadDataFile(path.c_str());
+  }
+  return sim::internal::LoadDataFile(narrow.c_str());
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  LogCall("GetSystemDirectoryW", {Arg(size)});
+  UINT length = static_cast<UINT>(std::strlen(sim::SYSTEM_FOLDER));
+  if (!buffer || size <= length) return length + 1;
+  for (UINT i = 0; i <= length; ++i) buffer[i] = WCHAR(sim::SYSTEM_FOLDER[i]);
+  return length;
 }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {

@@ -163,8 +163,9 @@ int IconSize(HICON icon);            // 0 for a destroyed icon or none
 // (1-bit), of its size, which the caller deletes (LiveGdiObjects counts
 // them); a destroyed icon or none fails (ERROR_INVALID_CURSOR_HANDLE).
 //
-// The executable's first icon group (RT_GROUP_ICON #1) with one 32-bit image
-// of each width (RT_ICON #1, #2, ... in that order). LoadLibraryExA with
+// The executable's icon group RT_GROUP_ICON #1, its only one (groups added
+// before are dropped), with one 32-bit image of each width (RT_ICON #1, #2,
+// ... in that order). LoadLibraryExA with
 // LOAD_LIBRARY_AS_DATAFILE opens a file that exists or has such a group
 // (ERROR_FILE_NOT_FOUND otherwise), and FreeLibrary closes it;
 // EnumResourceNamesA, FindResourceA, LoadResource, LockResource and
@@ -174,7 +175,35 @@ int IconSize(HICON icon);            // 0 for a destroyed icon or none
 // an icon of cx (0: the image's width) named "image<width>", with
 // "@<cx>" when scaled; the caller owns it and destroys it with DestroyIcon.
 void SetIconGroup(const std::string& exePath, const std::vector<int>& widths);
-int LiveMadeIcons();                 // made by CreateIconFromResourceEx, not destroyed
+// Another icon group of a file ("#7" is the id 7, any other text a name),
+// replacing one of that name. EnumResourceNamesA gives the names first, in
+// alphabetical order, then the ids in ascending order (a name as text lives
+// only during the call, as Windows frees its ANSI copy); the images are
+// RT_ICON #1, #2, ... across the groups in that order. LoadIconA (shared,
+// 32 pixels) and LoadImageA (IMAGE_ICON; LR_SHARED, LR_DEFAULTSIZE) take a
+// group of the plug-in's module (its path, PluginPath(), stands for the
+// program's own file); FindResourceW and LoadLibraryExW as a data file
+// read them as the A forms do.
+void AddIconGroup(const std::string& path, const std::string& resource,
+                  const std::vector<int>& widths);
+// Made by this process and not destroyed: CreateIconFromResourceEx,
+// CreateIconIndirect and LoadImageA without LR_SHARED.
+int LiveMadeIcons();
+// GetIconInfoExW gives GetIconInfo's bitmaps and where the icon was loaded
+// from: the module's path and the group's id, or its name with id 0 (the
+// system's icons: "USER32" and their id, as Windows 10 gives them); nothing
+// for an icon made from bits (NewIcon, CreateIconIndirect,
+// CreateIconFromResourceEx). USER32 exports it unless a test takes it away
+// (as before Vista).
+void SetGetIconInfoEx(bool present);
+// An icon another program loaded from a group of the module at modulePath
+// ("#7" or a name), of that size.
+HICON NewResourceIcon(const std::string& name, int size, const std::string& modulePath,
+                      const std::string& resource);
+// As under Wine, where another process's icon handle is of no use here:
+// GetIconInfo and GetIconInfoExW fail (ERROR_INVALID_CURSOR_HANDLE) and
+// DrawIconEx draws nothing.
+void MakeIconUnreadable(HICON icon);
 
 // Describes a top-level window of another program. Windows made by Add() are
 // placed below every window already there (topmost ones stay in the topmost

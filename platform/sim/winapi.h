@@ -80,6 +80,8 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -747,6 +749,10 @@ LONG RtlGetVersion(PRTL_OSVERSIONINFOW version);
 HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 // LOAD_LIBRARY_AS_DATAFILE: a file's resources alone (see sim::SetIconGroup).
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+// The wide form models LOAD_LIBRARY_AS_DATAFILE alone and with
+// LOAD_LIBRARY_SEARCH_SYSTEM32 (a bare name from the system folder only).
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 
 // Resources of a data file, and icons made from them.
 DECLARE_HANDLE(HRSRC);
@@ -759,6 +765,7 @@ typedef BYTE* PBYTE;
 typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
 BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
@@ -772,6 +779,25 @@ typedef struct _ICONINFO {
   HBITMAP hbmColor;
 } ICONINFO, *PICONINFO;
 BOOL GetIconInfo(HICON icon, PICONINFO info);
+// USER32 of Vista and later, reached through GetProcAddress only.
+typedef struct _ICONINFOEXW {
+  DWORD cbSize;
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+  WORD wResID;
+  WCHAR szModName[MAX_PATH];
+  WCHAR szResName[MAX_PATH];
+} ICONINFOEXW, *PICONINFOEXW;
+BOOL GetIconInfoExW(HICON icon, PICONINFOEXW info);
+HICON CreateIconIndirect(PICONINFO info);
+#define IMAGE_ICON 1
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bits, const void* data);
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 // KERNEL32 functions of Windows XP SP2 and Vista, reached only through
 // GetProcAddress on the module LoadLibraryA("KERNEL32.DLL") returns; declared

@@ -679,13 +679,15 @@ DWORD SetClassLongA(HWND window, int index, LONG value) {
 }
 
 namespace {
-HICON SystemIcon(const char* name) {
+// The system's icons and cursors are USER32's resources of that id.
+HICON SystemIcon(const char* name, LPCSTR id) {
   auto& icons = W().systemIcons;
   auto it = icons.find(name);
   if (it != icons.end()) return it->second;
   HICON icon = static_cast<HICON>(sim::internal::NewHandle());
   sim::internal::SetName(icon, name);
   sim::internal::RegisterIcon(icon, 32, true);
+  sim::internal::SetIconSource(icon, u"USER32", WORD(reinterpret_cast<uintptr_t>(id)));
   icons[name] = icon;
   return icon;
 }
@@ -697,9 +699,9 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (name == IDI_WINLOGO) shown = "IDI_WINLOGO";
   if (name == IDI_APPLICATION) shown = "IDI_APPLICATION";
   LogCall("LoadIconA", {Arg(instance), shown});
-  if (instance) return nullptr;  // no icon resources in simulated modules
-  if (name == IDI_WINLOGO) return SystemIcon("IDI_WINLOGO");
-  if (name == IDI_APPLICATION) return SystemIcon("IDI_APPLICATION");
+  if (instance) return sim::internal::LoadIconResource(instance, name, 32, true);
+  if (name == IDI_WINLOGO) return SystemIcon("IDI_WINLOGO", IDI_WINLOGO);
+  if (name == IDI_APPLICATION) return SystemIcon("IDI_APPLICATION", IDI_APPLICATION);
   return nullptr;
 }
 
@@ -709,7 +711,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (name == IDC_ARROW) shown = "IDC_ARROW";
   LogCall("LoadCursorA", {Arg(instance), shown});
   if (instance) return nullptr;
-  if (name == IDC_ARROW) return SystemIcon("IDC_ARROW");
+  if (name == IDC_ARROW) return SystemIcon("IDC_ARROW", IDC_ARROW);
   return nullptr;
 }
 

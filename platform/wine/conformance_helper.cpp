@@ -83,12 +83,17 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = HelperProc;
   wc.hInstance = GetModuleHandleA(NULL);
   wc.lpszClassName = "NuvConformanceHelper";
+  // "icon": the class icon is this program's icon group #1, as LoadIcon
+  // gives it, and its handle is the window's GWLP_USERDATA.
+  if (argc >= 4 && strcmp(argv[3], "icon") == 0) wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(1));
   if (!RegisterClassA(&wc)) return 3;
   // DefWindowProcA sets the title in the window structure during creation.
   DWORD style = argc >= 4 && strcmp(argv[3], "child") == 0 ? WS_CHILD | WS_VISIBLE : WS_POPUP;
   HWND window = CreateWindowExA(0, "NuvConformanceHelper", "Helper title", style, 20, 20, 100,
                                 60, owner, NULL, GetModuleHandleA(NULL), NULL);
   if (!window) return 4;
+  // The icon's handle, for a test to read across processes.
+  if (wc.hIcon) SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)wc.hIcon);
   if (argc >= 4 && strcmp(argv[3], "notify") == 0)
     NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
   SetTimer(NULL, 0, lifetime, NULL);

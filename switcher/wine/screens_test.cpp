@@ -178,6 +178,10 @@ static void CheckGeometry(HelperProcess* first) {
 // Row 0 (the first helper, in front) above 96 DPI: its class icon is the
 // 32-pixel image of the helper's icon group, which also has a 48-pixel one;
 // the row shows the 48-pixel image unscaled, pixel for pixel.
+// Under Wine the row cannot show the helper's own icon: the class icon of
+// another process's window cannot be read, and the row shows the system's
+// IDI_WINLOGO in its place, which stands in for an icon not known. The sharp
+// image then comes from the fallback, the executable's first icon group.
 static void CheckSharpIcon(HelperProcess* first) {
   int side = S(32);
   if (side != 48) {
