@@ -121,6 +121,13 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
       MaskLoneAlt();
       return SWALLOWED;
     }
+    if (altDown && Settings.Switch.SameApp && event->scanCode == SAME_APP_SCAN_CODE) {
+      // As Tab, for one application's windows (its own message).
+      if (!switchingActive || SwitchAbandoned()) StartSwitch();
+      Post(shiftDown ? SWM_SAME_APP_BACK : SWM_SAME_APP);
+      MaskLoneAlt();
+      return SWALLOWED;
+    }
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) shiftDown = 1;
   } else if (wParam == WM_KEYUP || wParam == WM_SYSKEYUP) {
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) {

@@ -10,7 +10,7 @@
 // 32-bit values, read and written in one access, never read-modify-written
 // by the other thread. The hooks also read the key bytes of Settings and
 // SwitcherWindow, which start-up writes before the hook thread exists and
-// nothing changes while it runs.
+// nothing changes while it runs; so is Settings.Switch.SameApp.
 extern int switchingActive;  // written by the hook thread; read by the switcher
 extern int shiftDown;        // the hook thread only
 // Counts the switches the hooks started (Alt+Tab while none was on), so that
@@ -23,6 +23,10 @@ extern int switchNumber;
 // released unseen and pressed again). A switch ended either way clears
 // shiftDown, whose release went unseen with Alt's.
 extern int abandonedSwitch;
+
+// The key above Tab, left of 1, by its scan code: the same key on every
+// layout (Hankaku/Zenkaku on Japanese keyboards).
+#define SAME_APP_SCAN_CODE 0x29
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -26,6 +26,7 @@ const SettingEntry SETTING_TABLE[] = {
     {"Window", "Width", 300, &Settings.Window.Width, 0},
     {"Window", "Monitor", 0, &Settings.Window.Monitor, 0},
     {"Window", "ThisMonitorOnly", 0, &Settings.Window.ThisMonitorOnly, 0},
+    {"Window", "ShowDelay", 0, &Settings.Window.ShowDelay, 0},
     {"Window", "Theme", 0, &Settings.Window.Theme, 0},
     {"Key", "Down", 0, 0, &Settings.Key.Down},
     {"Key", "Up", 0, 0, &Settings.Key.Up},
@@ -41,6 +42,7 @@ const SettingEntry SETTING_TABLE[] = {
     {"Preview", "Update", 0, &Settings.Preview.Update, 0},
     {"Preview", "MaxWidth", 200, &Settings.Preview.MaxWidth, 0},
     {"Preview", "MaxHeight", 200, &Settings.Preview.MaxHeight, 0},
+    {"Switch", "SameApp", 0, &Settings.Switch.SameApp, 0},
     {"List", "Order", 0, &Settings.List.Order, 0},
     {"List", "Exclude", 0, 0, 0, Settings.List.Exclude},
 };

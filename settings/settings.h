@@ -14,9 +14,12 @@ struct SettingsRecord {
   // Monitor: 0 the primary screen, 1 the monitor of the foreground window,
   // 2 the monitor under the pointer. ThisMonitorOnly non-zero: only the
   // windows on the list's monitor are listed.
+  // ShowDelay: milliseconds an opening keeps the list off the screen (0 or
+  // less: shown at once).
   // Theme: 0 the system's app mode, 1 light, 2 dark (switcher/theme.cpp).
   struct {
     int Width, Monitor, ThisMonitorOnly;
+    int ShowDelay;
     int Theme;
   } Window;
   struct {
@@ -24,6 +27,9 @@ struct SettingsRecord {
     signed char Search;  // turns a held switch into the list that stays open
   } Key;
   struct { int Enable, Update, MaxWidth, MaxHeight; } Preview;
+  // SameApp non-zero: Alt and the key above Tab switch among the windows of
+  // the foreground window's application.
+  struct { int SameApp; } Switch;
   // Order: 0 the Z order, 1 most recently used first (tasks/recent.cpp).
   // Exclude: executable file names separated by ';' whose windows are never
   // listed (tasks/exclude.cpp), NUL-terminated.

@@ -10,8 +10,8 @@
 // window, or at the end of the table.
 static int IsListedEntry(int i) { return TaskList[i].window && TaskList[i].activationWindow; }
 
-void ToggleMark(int kind) {
-  // Only the window procedure calls this, while the list is shown, so the
+void ToggleSelectedMark(int kind) {
+  // Only the window procedure calls this, while a list is open, so the
   // selection names a row; an index outside the table is still never used.
   if (selection >= 0 && selection < MAX_TASKS) {
     TaskEntry* entry = &TaskList[selection];
@@ -19,6 +19,10 @@ void ToggleMark(int kind) {
     // The row's name carries the mark's label.
     NotifyRowChanged(selection);
   }
+}
+
+void ToggleMark(int kind) {
+  ToggleSelectedMark(kind);
   // The nested SWM_NEXT moves on and repaints the row just marked.
   SendMessageA(SwitcherWindow, SWM_NEXT, 0, 0);
 }

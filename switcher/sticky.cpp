@@ -3,6 +3,7 @@
 #include "activation/activation.h"
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -47,11 +48,15 @@ static void BeginSticky(void) {
 // A list shown for a held switch becomes the list that stays open: it grows
 // by the search line while it is not yet active, then takes the foreground.
 static void TurnSticky(void) {
+  // A list held back by the show delay is shown now, as the one that stays.
+  DropHeldList();
   BeginSticky();
   ShowSwitcher(CountTasks());
   painted = 0;
   TakeForeground();
   RepaintNow();
+  // Nothing for a list that was already on screen; a held one opens here.
+  NotifyListOpened();
 }
 
 static void Step(int back) {
@@ -77,7 +82,7 @@ void OnSticky(void) {
     Step(back);
     return;
   }
-  if (painted) {
+  if (painted || showPending) {
     TurnSticky();
     Step(back);
     return;
@@ -102,7 +107,7 @@ void OnSticky(void) {
 }
 
 void OnSearch(void) {
-  if (painted && !stickyList) TurnSticky();
+  if ((painted || showPending) && !stickyList) TurnSticky();
 }
 
 static void CloseSticky(void) {

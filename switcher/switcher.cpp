@@ -110,6 +110,7 @@ void HideSwitcher(void) {
   previewReady = 0;
   grouped = 0;
   KillTimer(SwitcherWindow, PREVIEW_TIMER_ID);
+  DropHeldList();
 }
 
 // The whole client area is drawn at the next WM_PAINT; the class background
@@ -190,6 +191,8 @@ static void StepForward(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection + 1 >= count ? 0 : selection + 1;
+  // A held list moved: shown at once, with the selection moved.
+  if (ShowHeldList()) return;
   ShowSelectedRow();
   RepaintNow();
   NotifySelection();
@@ -199,6 +202,7 @@ static void StepBack(void) {
   int count = CountTasks();
   previousSelection = selection;
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
+  if (ShowHeldList()) return;
   ShowSelectedRow();
   RepaintNow();
   NotifySelection();
@@ -215,10 +219,23 @@ static int MouseRow(LPARAM lParam) { return RowFromY(HIWORD(lParam)); }
 static void WatchSwitch(void);
 static void EndWatchOfEndedSwitch(void);
 
+// A list of n rows just opened, its selection set: shown now, or held back
+// for the show delay.
+static void ShowOpenedList(int n) {
+  if (HoldBackList()) return;
+  ShowSwitcher(n);
+  // Showing a hidden list invalidates it, but a list still on screen from
+  // an opening whose paint got no device context keeps its geometry: it is
+  // invalidated here so that it is drawn in full now.
+  RepaintNow();
+  NotifyListOpened();
+  NotifySelection();
+}
+
 static void OnNext(void) {
   WatchSwitch();
   mouseTracking = 0;
-  if (painted) {
+  if (painted || showPending) {
     StepForward();
     return;
   }
@@ -229,20 +246,14 @@ static void OnNext(void) {
     ActivateOnlyWindow();
   } else if (n >= 2) {
     selection = InitialSelection();
-    ShowSwitcher(n);
-    // Showing a hidden list invalidates it, but a list still on screen from
-    // an opening whose paint got no device context keeps its geometry: it is
-    // invalidated here so that it is drawn in full now.
-    RepaintNow();
-    NotifyListOpened();
-    NotifySelection();
+    ShowOpenedList(n);
   }
 }
 
 static void OnCommit(void) {
   EndWatchOfEndedSwitch();
   // Alt's release leaves the list that stays open as it is.
-  if (!painted || stickyList) return;
+  if ((!painted && !showPending) || stickyList) return;
   HideSwitcher();
   if (AnyMarked()) {
     ExecuteMarks();
@@ -253,12 +264,12 @@ static void OnCommit(void) {
 }
 
 static void OnPrev(void) {
-  if (painted) StepBack();
+  if (painted || showPending) StepBack();
 }
 
 static void OnBack(void) {
   WatchSwitch();
-  if (painted) {
+  if (painted || showPending) {
     StepBack();
     return;
   }
@@ -268,10 +279,29 @@ static void OnBack(void) {
   } else if (n >= 2) {
     selection = CountTasks() - 1;
     previousSelection = -1;
-    ShowSwitcher(n);
-    RepaintNow();  // as for SWM_NEXT
-    NotifyListOpened();
-    NotifySelection();
+    ShowOpenedList(n);
+  }
+}
+
+// Alt and the key above Tab: an opening narrowed to the foreground window's
+// application; in an open list, a step as Tab's (back with Shift).
+static void OnSameApp(int back) {
+  WatchSwitch();
+  mouseTracking = 0;
+  if (painted || showPending) {
+    if (back)
+      StepBack();
+    else
+      StepForward();
+    return;
+  }
+  moveCount = 0;
+  previousSelection = -1;
+  int n = NarrowToForegroundApp(OpenTaskList(), back);
+  if (n == 1) {
+    ActivateOnlyWindow();
+  } else if (n >= 2) {
+    ShowOpenedList(n);
   }
 }
 
@@ -339,7 +369,10 @@ static void OnShowValue(WPARAM value) {
 }
 
 static void OnMark(int kind) {
-  if (painted) ToggleMark(kind);
+  if (showPending)
+    MarkHeldList(kind);
+  else if (painted)
+    ToggleMark(kind);
 }
 
 static void OnGather(void) {
@@ -351,12 +384,17 @@ static void OnGather(void) {
   int n = ToggleGrouping(grouped ? 0 : 1, &index);
   if (n <= 0) return;
   selection = index >= 0 && index < n ? index : 0;
-  ShowSwitcher(n);
-  painted = 0;
-  // A list of as many rows as the one shown changes no geometry, so nothing
-  // would be invalid and UpdateWindow alone would paint nothing.
-  RepaintNow();
+  // A held list is regrouped off the screen; it shows as any held list does.
+  if (!showPending) {
+    ShowSwitcher(n);
+    painted = 0;
+    // A list of as many rows as the one shown changes no geometry, so nothing
+    // would be invalid and UpdateWindow alone would paint nothing.
+    RepaintNow();
+  }
   grouped = !grouped;
+  // A held list is told of once it shows.
+  if (showPending) return;
   // A grouping of a hidden list (after a one-window opening) opens one.
   NotifyListOpened();
   NotifySelection();
@@ -415,6 +453,8 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_TIMER:
       if (wParam == ALT_CHECK_TIMER_ID)
         CheckAltHeld();
+      else if (wParam == SHOW_DELAY_TIMER_ID)
+        OnShowDelayTimer();
       else if (wParam == STICKY_CHECK_TIMER_ID)
         CheckStickyForeground();
       else
@@ -464,6 +504,12 @@ LRESULT CALLBACK SwitcherWindowProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case SWM_GATHER:
       OnGather();
+      return 0;
+    case SWM_SAME_APP:
+      OnSameApp(0);
+      return 0;
+    case SWM_SAME_APP_BACK:
+      OnSameApp(1);
       return 0;
     case SWM_STICKY:
       OnStickyOpening();

@@ -22,6 +22,9 @@
 // The list that stays open: Ctrl+Alt+Tab, and Key.Search during a held switch.
 #define SWM_STICKY 0x820
 #define SWM_SEARCH 0x821
+// Alt and the key above Tab (its scan code), with Shift: back.
+#define SWM_SAME_APP 0x822
+#define SWM_SAME_APP_BACK 0x823
 
 #define MARK_NONE 0
 #define MARK_CLOSE 1
@@ -40,6 +43,8 @@
 // holds the foreground.
 #define STICKY_CHECK_TIMER_ID 3
 #define STICKY_CHECK_MS 100
+// The show delay's single tick (delay.cpp).
+#define SHOW_DELAY_TIMER_ID 4
 
 // SwitcherState: read and written on the switcher window's thread only.
 extern int selection;
@@ -153,10 +158,33 @@ void RoundPopupCorners(void);
 // Marks (marks.cpp). Every scan stops at the first entry whose window or
 // activation window is 0, or after MAX_TASKS entries.
 void ToggleMark(int kind); // toggles kind on the selected row, then sends SWM_NEXT
+void ToggleSelectedMark(int kind); // the toggle alone
 int AnyMarked(void);
 void ClearMarks(void);
 void ExecuteMarks(void);   // carries the marks out in list order, then activates
                            // the last maximize- or restore-marked window
+
+// The show delay (delay.cpp). showPending: a list is open, its rows built and
+// one selected, but kept off the screen until Window.ShowDelay has passed or
+// the selection moves again; `painted` is 0 meanwhile.
+extern int showPending;
+// At an opening: starts the delay and gives 1, or 0 when the list is to be
+// shown at once (no delay set, or no timer to be had).
+int HoldBackList(void);
+// Shows a held list now, drawn in full; 0 when none was held.
+int ShowHeldList(void);
+// Forgets a held list without showing it (the list closes).
+void DropHeldList(void);
+void OnShowDelayTimer(void);
+// A mark made while the list is held: the selection moves on, nothing shows.
+void MarkHeldList(int kind);
+
+// One application's windows (sameapp.cpp). In a list just built: narrows it
+// to the application of the foreground window's row, as grouping does, and
+// selects the next of its windows (the one before when back is set). Gives
+// the rows of the list to show; a foreground window that is not listed
+// leaves the whole list, selected as an Alt+Tab opening selects.
+int NarrowToForegroundApp(int rows, int back);
 
 // The list that stays open (sticky.cpp). Ctrl+Alt+Tab opens it, or turns a
 // held list into it; Key.Search turns a held list into it. It becomes the

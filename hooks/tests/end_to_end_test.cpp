@@ -19,10 +19,11 @@ namespace {
 // wheel toward the user, "Wheel+" away. And what happens around the input:
 // "Busy" the host's thread starts long work (it retrieves no messages),
 // "Back" it is done; "Lost" Alt goes up where no hook sees it (the secure
-// desktop), "LostShift" Shift does; "Wait" 100 ms pass; "Sent" another
-// program posts SWM_NEXT; "Click0", "Click1"... the left button goes down
-// and up on that row of the list counted from its top, when the list is
-// shown. The wheel's and the button's events pass the hooks or are
+// desktop), "LostShift" Shift does; "Wait" 100 ms pass, "Wait40" 40 ms;
+// "Sent" another program posts SWM_NEXT; "Grave" is the key above Tab (scan
+// code 0x29; VK_OEM_3 on a US layout, another code elsewhere); "Click0",
+// "Click1"... the left button goes down and up on that row of the list
+// counted from its top, when the list is shown. The wheel's and the button's events pass the hooks or are
 // swallowed (Wheels).
 std::string wheels;
 bool hostBusy;
@@ -52,8 +53,8 @@ void Input(const std::string& word) {
     Click(std::stoi(word.substr(5)));
     return;
   }
-  if (word == "Wait") {
-    sim::Advance(100);
+  if (word.rfind("Wait", 0) == 0) {
+    sim::Advance(word == "Wait" ? 100 : (DWORD)std::stoi(word.substr(4)));
     return;
   }
   if (word == "Sent") {
@@ -75,6 +76,11 @@ void Input(const std::string& word) {
       sim::KeyEvent(WM_SYSKEYDOWN, VK_LMENU, LLKHF_ALTDOWN);
     return;
   }
+  if (key == "Grave") {
+    sim::KeyEvent(up ? WM_SYSKEYUP : WM_SYSKEYDOWN, VK_OEM_3,
+                  up ? LLKHF_ALTDOWN | LLKHF_UP : LLKHF_ALTDOWN, HC_ACTION, 0x29);
+    return;
+  }
   DWORD vk = key == "Tab" ? VK_TAB : key == "Shift" ? VK_LSHIFT : key == "Esc" ? VK_ESCAPE
            : key == "Down" ? VK_DOWN : (DWORD)key[0];
   if (up)
@@ -91,6 +97,7 @@ std::string KeyName(WPARAM vk) {
     case VK_ESCAPE: return "Esc";
     case VK_DOWN: return "Down";
     case MASK_KEY: return "Mask";
+    case VK_OEM_3: return "Grave";
     default: return std::string(1, (char)vk);
   }
 }
@@ -342,5 +349,225 @@ TEST(EndToEndHolds, EachAltHoldMasksOnce) {
   EXPECT_EQ("Alt Mask Mask^ Tab^ Alt^", KeysReceived(w[2]));
   EXPECT_EQ(2u, sim::LogOf({"SendInput"}).size());
 }
+
+
+// ---- The show delay ------------------------------------------------------------
+
+// What of the list reached the screen during a switch: its showing, any
+// paint of it, a capture or a registered thumbnail for its preview.
+std::vector<std::string> ListOnScreen() {
+  std::vector<std::string> out;
+  for (const std::string& line : sim::Log()) {
+    bool showing = line.rfind("SetWindowPos(", 0) == 0 || line.rfind("ShowWindow(", 0) == 0 ||
+                   line.rfind("DeferWindowPos(", 0) == 0;
+    if ((showing && line.find("SWP_SHOWWINDOW") != std::string::npos) ||
+        line.rfind("BeginPaint(", 0) == 0 || line.rfind("PrintWindow(", 0) == 0 ||
+        line.rfind("DwmRegisterThumbnail(", 0) == 0)
+      out.push_back(line);
+  }
+  return out;
+}
+
+struct DelayRow {
+  const char* name;
+  int delay;  // Window.ShowDelay
+  const char* desk;
+  const char* events;
+  bool shown;  // the list was ever on screen
+  const char* foreground;
+  const char* commands;
+};
+
+const char* kDelayKeys = "[Key]\nClose=C\nMaximize=M\nGather=G\n";
+
+// clang-format off
+const DelayRow DELAY_ROWS[] = {
+  {"NoDelayShowsAtOnce", 0, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", true, "B", ""},
+  {"NegativeDelayShowsAtOnce", -5, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", true, "B", ""},
+  {"TapOf40", 150, "A* B C D", "Alt Tab Tab^ Wait40 Alt^", false, "B", ""},
+  {"TapOf140", 150, "A* B C D", "Alt Tab Tab^ Wait40 Wait Alt^", false, "B", ""},
+  {"HoldOf200", 150, "A* B C D", "Alt Tab Tab^ Wait Wait Alt^", true, "B", ""},
+  {"HoldOf200WithNoDelayWaitingLonger", 1000, "A* B C D", "Alt Tab Tab^ Wait Wait Alt^", false,
+   "B", ""},
+  {"SecondTab", 150, "A* B C D", "Alt Tab Tab^ Tab Tab^ Alt^", true, "C", ""},
+  {"Wheel", 150, "A* B C D", "Alt Tab Tab^ Wheel- Alt^", true, "C", ""},
+  {"WheelBack", 150, "A* B C D", "Alt Tab Tab^ Wheel+ Alt^", true, "A", ""},
+  {"DownArrow", 150, "A* B C D", "Alt Tab Down Alt^", true, "C", ""},
+  {"ShiftTabTap", 150, "A* B C D", "Alt Shift Tab Tab^ Shift^ Alt^", false, "D", ""},
+  {"ShiftTabTwice", 150, "A* B C D", "Alt Shift Tab Tab^ Tab Tab^ Shift^ Alt^", true, "C", ""},
+  {"EscapeCloses", 150, "A* B C D", "Alt Tab Tab^ Esc Esc^ Alt^", false, "A", ""},
+  {"EscapeThenTheDelayRunsOut", 150, "A* B C D", "Alt Tab Esc Wait Wait Alt^", false, "A", ""},
+  {"TapTwiceGoesBack", 150, "A* B C D", "Alt Tab Tab^ Alt^ Alt Tab Tab^ Alt^", false, "A", ""},
+  {"OneWindow", 150, "A*", "Alt Tab Tab^ Alt^", false, "A", ""},
+  // Marks and the grouping change the held list without showing it.
+  {"MarkCarriedOut", 150, "A* B C D", "Alt Tab C C^ Alt^", false, "A", "B:close"},
+  {"MaximizeMarkActivated", 150, "A* B C D", "Alt Tab C M Alt^", false, "C",
+   "B:close C:maximize"},
+  {"MarkThenTab", 150, "A* B C D", "Alt Tab C Tab Alt^", true, "A", "B:close"},
+  {"GatherHeld", 150, "A* B@Ed C D@Ed", "Alt Tab G Alt^", false, "B", ""},
+  {"GatherThenTab", 150, "A* B@Ed C D@Ed", "Alt Tab G Tab Alt^", true, "D", ""},
+  // Alt's release lost during the delay: the switch ends with nothing
+  // shown, and the next hold opens afresh.
+  {"LostRelease", 1000, "A* B C", "Alt Tab Tab^ Lost Wait Wait Alt Tab Tab^ Alt^", false, "B",
+   ""},
+  {"LostReleaseBeforeTheTick", 150, "A* B C", "Alt Tab Tab^ Lost Wait Alt Tab Tab^ Alt^", false,
+   "B", ""},
+};
+// clang-format on
+
+class EndToEndDelay : public ::testing::TestWithParam<DelayRow> {};
+
+void PrintTo(const DelayRow& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(EndToEndDelay, ShownOnlyWhenHeldOrMoved) {
+  const DelayRow& row = GetParam();
+  sim::Reset();
+  sim::SetDwmThumbnails(true);
+  std::vector<HWND> windows = desk::Lay(row.desk);
+  HWND front = GetForegroundWindow();
+  ASSERT_TRUE(StartPluginOnDesktop(std::string(kDelayKeys) + "[Window]\nShowDelay=" +
+                                   std::to_string(row.delay) + "\n"));
+  sim::ClearLog();
+  std::istringstream words(row.events);
+  std::string word;
+  while (words >> word) {
+    Input(word);
+    sim::Pump();
+  }
+  std::vector<std::string> onScreen = ListOnScreen();
+  EXPECT_EQ(row.shown, !onScreen.empty()) << ::testing::PrintToString(onScreen);
+  EXPECT_EQ(row.foreground, desk::NameOf(GetForegroundWindow()));
+  EXPECT_EQ(row.commands, Commands(windows));
+  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(0, switchingActive);
+  EXPECT_EQ(0, showPending);
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, SHOW_DELAY_TIMER_ID));
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, PREVIEW_TIMER_ID));
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, ALT_CHECK_TIMER_ID));
+  // The program in front had its mask key, the list shown or not.
+  EXPECT_NE(std::string::npos, KeysReceived(front).find("Mask Mask^")) << KeysReceived(front);
+  // Nothing left to fire into the next switch.
+  Input("Wait");
+  Input("Wait");
+  sim::Pump();
+  EXPECT_EQ(onScreen, ListOnScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, EndToEndDelay, ::testing::ValuesIn(DELAY_ROWS),
+                         [](const ::testing::TestParamInfo<DelayRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Held past the delay the list shows as an opening without one does, and
+// the preview's half second counts from the showing, not from the opening.
+TEST(EndToEndDelayPreview, ThePreviewWaitsHalfASecondFromTheShowing) {
+  sim::Reset();
+  sim::SetDwmThumbnails(true);
+  desk::Lay("A* B C");
+  ASSERT_TRUE(StartPluginOnDesktop("[Window]\nShowDelay=300\n"));
+  for (const char* word : {"Alt", "Tab", "Tab^", "Wait", "Wait"}) {
+    Input(word);
+    sim::Pump();
+  }
+  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(0, painted);
+  Input("Wait");  // 300 ms: shown
+  sim::Pump();
+  EXPECT_TRUE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(1, painted);
+  EXPECT_EQ(1, selection);
+  for (int i = 0; i < 4; ++i) {
+    Input("Wait");  // 700 ms after the opening, 400 after the showing
+    sim::Pump();
+  }
+  EXPECT_TRUE(sim::Thumbnails().empty());
+  Input("Wait");
+  sim::Pump();
+  EXPECT_EQ(1u, sim::Thumbnails().size());
+  Input("Alt^");
+  sim::Pump();
+  EXPECT_EQ("B", desk::NameOf(GetForegroundWindow()));
+  EXPECT_TRUE(sim::Thumbnails().empty());
+}
+
+// ---- One application's windows ----------------------------------------------
+
+struct SameAppRow {
+  const char* name;
+  const char* ini;
+  const char* desk;
+  const char* events;
+  const char* foreground;
+  int rowsAtTheEnd;  // rows of the list just before Alt's release; -1: not open
+  const char* keysOfFront;
+};
+
+const char* kSameApp = "[Switch]\nSameApp=1\n[Key]\nGather=G\n";
+
+// clang-format off
+const SameAppRow SAME_APP_ROWS[] = {
+  {"OneWindowOfTheApplication", kSameApp, "A*@Ed B C", "Alt Grave Grave^", "A", -1,
+   "Alt Mask Mask^ Grave^"},
+  {"TwoWindows", kSameApp, "A*@Ed B C@Ed", "Alt Grave Grave^", "C", 2,
+   "Alt Mask Mask^ Grave^"},
+  {"TwoWindowsRepeatedComesBack", kSameApp, "A*@Ed B C@Ed", "Alt Grave Grave^ Grave Grave^",
+   "A", 2, "Alt Mask Mask^ Grave^ Grave^"},
+  {"FiveWindows", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed", "Alt Grave", "C", 5,
+   "Alt Mask Mask^"},
+  {"FiveWindowsRepeated", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed",
+   "Alt Grave Grave^ Grave Grave^ Grave", "F", 5, "Alt Mask Mask^ Grave^ Grave^"},
+  {"FiveWindowsShiftBack", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed", "Alt Shift Grave",
+   "G", 5, "Alt Shift Mask Mask^"},
+  {"FiveWindowsOnThenShiftBack", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed",
+   "Alt Grave Grave^ Grave Grave^ Shift Grave", "C", 5, "Alt Mask Mask^ Grave^ Grave^"},
+  {"FiveWindowsFromTheMiddle", kSameApp, "A@Ed B C@Ed D*@Ed E F@Ed G@Ed", "Alt Grave", "F", 5,
+   "Alt Mask Mask^"},
+  {"FiveWindowsTabMovesWithinThem", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed", "Alt Grave Tab",
+   "D", 5, "Alt Mask Mask^"},
+  {"GatherWidensToEveryWindow", kSameApp, "A*@Ed B C@Ed D@Ed E F@Ed G@Ed",
+   "Alt Grave G Tab", "D", 7, "Alt Mask Mask^"},
+  {"FromAnEscapeNothingSwitches", kSameApp, "A*@Ed B C@Ed", "Alt Grave Esc", "A", -1,
+   "Alt Mask Mask^"},
+  // Off by default: the key goes on to the program in front, as any Alt+key.
+  {"OffTheKeyPasses", "", "A*@Ed B C@Ed", "Alt Grave Grave^", "A", -1, "Alt Grave Grave^"},
+  {"OffDuringASwitchItIsSwallowed", "", "A*@Ed B C@Ed", "Alt Tab Grave", "B", 3,
+   "Alt Mask Mask^"},
+  // With the show delay the narrowed list is held as any other.
+  {"HeldByTheShowDelay", "[Switch]\nSameApp=1\n[Window]\nShowDelay=150\n", "A*@Ed B C@Ed",
+   "Alt Grave Grave^", "C", 2, "Alt Mask Mask^ Grave^"},
+};
+// clang-format on
+
+class EndToEndSameApp : public ::testing::TestWithParam<SameAppRow> {};
+
+void PrintTo(const SameAppRow& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(EndToEndSameApp, SwitchesAmongTheApplicationsWindows) {
+  const SameAppRow& row = GetParam();
+  sim::Reset();
+  std::vector<HWND> windows = desk::Lay(row.desk);
+  HWND front = GetForegroundWindow();
+  ASSERT_TRUE(StartPluginOnDesktop(row.ini));
+  std::istringstream words(row.events);
+  std::string word;
+  while (words >> word) {
+    Input(word);
+    sim::Pump();
+  }
+  bool open = painted || showPending;
+  EXPECT_EQ(row.rowsAtTheEnd, open ? CountTasks() : -1);
+  Input("Alt^");
+  sim::Pump();
+  EXPECT_EQ(row.foreground, desk::NameOf(GetForegroundWindow()));
+  EXPECT_EQ(std::string(row.keysOfFront) + (row.keysOfFront[0] ? " " : "") + "Alt^",
+            KeysReceived(front));
+  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(0, switchingActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(SameApp, EndToEndSameApp, ::testing::ValuesIn(SAME_APP_ROWS),
+                         [](const ::testing::TestParamInfo<SameAppRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -24,6 +24,7 @@ inline void ResetModuleState() {
   switchingActive = shiftDown = 0;
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
   firstShownRow = shownRows = 0;
+  showPending = 0;
   EndLoneAltMask();
   ClearAllTables();
 }

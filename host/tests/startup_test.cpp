@@ -171,7 +171,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
     if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 22);
+  EXPECT_EQ(reads, 24);
   EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, hook);

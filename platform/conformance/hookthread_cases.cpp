@@ -32,6 +32,7 @@ struct LlHookThread {
 struct LlRecord {
   DWORD keys[32];
   DWORD threads[32];
+  DWORD scans[32];  // the events' scan codes
   int count;
   int injectedInsideSendInput;  // kLlInjectedKey's press seen before the hook's SendInput returned
 };
@@ -52,6 +53,7 @@ LRESULT CALLBACK LlRecordingHook(int code, WPARAM wParam, LPARAM lParam) {
   if (llRecord.count < 32) {
     llRecord.keys[llRecord.count] = e->vkCode | (up ? 0x1000 : 0);
     llRecord.threads[llRecord.count] = GetCurrentThreadId();
+    llRecord.scans[llRecord.count] = e->scanCode;
     llRecord.count++;
   }
   if (e->vkCode == kLlSwallowedKey) return 1;
@@ -296,6 +298,26 @@ void LlBusyThreadsHookIsSkipped(LlHookThread* t) {
   CHECK_INT(ConformanceOnWine() ? 2 : 0, llRecord.count);
 }
 
+// A key injected with a virtual key and a scan code (without
+// KEYEVENTF_SCANCODE) reaches the hook with that scan code, so that a hook
+// can tell a key by its place on the keyboard (0x29, the key above Tab).
+void LlScanCodeReachesTheHook() {
+  memset(&llRecord, 0, sizeof llRecord);
+  INPUT keys[2];
+  memset(keys, 0, sizeof keys);
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = kLlPassedKey;
+  keys[0].ki.wScan = keys[1].ki.wScan = 0x29;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  CHECK_INT(2, SendInput(2, keys, sizeof(INPUT)));
+#ifdef _WIN32
+  for (DWORD start = GetTickCount(); llRecord.count < 2 && GetTickCount() - start < 2000;) Sleep(10);
+#endif
+  CHECK_INT(2, llRecord.count);
+  CHECK_INT(0x29, llRecord.scans[0]);
+  CHECK_INT(0x29, llRecord.scans[1]);
+}
+
 }  // namespace
 
 void RunHookThreadConformanceCases(void) {
@@ -317,6 +339,7 @@ void RunHookThreadConformanceCases(void) {
     LlAsyncPressedBitOnlyAtTheFirstQuery();
     LlWindowUnderThePointerAndHeldKeys();
     LlSendInputFromAHook();
+    LlScanCodeReachesTheHook();
     LlBusyThreadsHookIsSkipped(&recording);
   }
   LlStopHookThread(&recording);

@@ -37,6 +37,7 @@ struct PendingKey {
   DWORD vkCode;
   DWORD flags;
   int code;
+  DWORD scanCode;
   bool injected;    // from SendInput: kind and flags follow the key state when taken
   KEYBDINPUT input;
 };
@@ -166,8 +167,9 @@ LRESULT Take(PendingKey& key) {
   if (key.injected) {
     InjectedKind(key.input, &key.message, &key.flags);
     key.vkCode = key.input.wVk & 0xFF;
+    key.scanCode = key.input.wScan;
   }
-  return internal::KeyChain(key.message, key.vkCode, key.flags, key.code);
+  return internal::KeyChain(key.message, key.vkCode, key.flags, key.code, key.scanCode);
 }
 
 // Takes the waiting events in turn until none is left.
@@ -183,8 +185,8 @@ void Drain() {
 
 }  // namespace
 
-LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code) {
-  PendingKey key{message, vkCode, flags, code, false, KEYBDINPUT{}};
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code, DWORD scanCode) {
+  PendingKey key{message, vkCode, flags, code, scanCode, false, KEYBDINPUT{}};
   InputQueue& queue = Input();
   if (queue.delivering) {
     queue.waiting.push_back(key);
@@ -215,7 +217,7 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
   sim::InputQueue& queue = sim::Input();
   for (UINT i = 0; i < count; ++i) {
     if (inputs[i].type != INPUT_KEYBOARD) continue;
-    queue.waiting.push_back(sim::PendingKey{0, 0, 0, HC_ACTION, true, inputs[i].ki});
+    queue.waiting.push_back(sim::PendingKey{0, 0, 0, HC_ACTION, 0, true, inputs[i].ki});
   }
   // Behind whatever input already waits; taken now when nothing is being
   // taken, else after the event in the chain and those before it.

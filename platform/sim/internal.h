@@ -115,7 +115,7 @@ void StopThreads();                  // Reset: every such thread ends
 void KeyPassed(UINT message, DWORD vkCode, DWORD flags);
 // Implemented by the message part: one keyboard event through the low-level
 // chain, then KeyPassed when no hook swallowed it.
-LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code);
+LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code, DWORD scanCode = 0);
 
 // Implemented by the library part (libraries.cpp): the modules other than
 // PSAPI. LoadOtherLibrary sets known when the name is one of them and returns

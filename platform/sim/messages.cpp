@@ -455,8 +455,8 @@ int HookCount(int type) {
 }
 
 namespace internal {
-LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code) {
-  KBDLLHOOKSTRUCT event{vkCode, 0, flags, W().now, 0};
+LRESULT KeyChain(UINT message, DWORD vkCode, DWORD flags, int code, DWORD scanCode) {
+  KBDLLHOOKSTRUCT event{vkCode, scanCode, flags, W().now, 0};
   LRESULT result = RunChain(WH_KEYBOARD_LL, 0, code, message, reinterpret_cast<LPARAM>(&event),
                             "KBDLLHOOKSTRUCT");
   // What no hook swallowed goes on to the program in front (input.cpp).

@@ -415,7 +415,9 @@ int HookCount(int type);
 // hook at all) goes on as the key input below says; a mouse event goes nowhere.
 // Key events are taken one at a time: KeyEvent called while an event is in
 // the chain (from a hook) waits behind it and returns 0.
-LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code = HC_ACTION);
+// scanCode is the event's scanCode as the keyboard reported it (0: none).
+LRESULT KeyEvent(UINT message, DWORD vkCode, DWORD flags, int code = HC_ACTION,
+                 DWORD scanCode = 0);
 LRESULT MouseEvent(UINT message, DWORD mouseData, int code = HC_ACTION);
 // Low-level hook calls that were skipped because their thread did not take
 // them within the timeout.
@@ -490,7 +492,7 @@ void RunReceiverFirst(bool on);
 // instead); a size other than sizeof(INPUT) or no array fails with
 // ERROR_INVALID_PARAMETER. Mouse and hardware inputs are counted and do
 // nothing; KEYEVENTF_UNICODE and KEYEVENTF_SCANCODE are not modelled (wVk is
-// used). The hook sees the code as given (VK_MENU stays VK_MENU, as under
+// used). The hook sees the code and the scan code (wScan) as given (VK_MENU stays VK_MENU, as under
 // Wine; send VK_LMENU for the left Alt), flags LLKHF_INJECTED, LLKHF_UP for a key-up,
 // LLKHF_EXTENDED, and LLKHF_ALTDOWN when Alt is down (for Alt's own press,
 // not its release), as Windows reports them. The kind follows the key state

@@ -249,6 +249,7 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_OEM_3 0xC0
 
 // SendMessageTimeout.
 #define SMTO_NORMAL 0x0000

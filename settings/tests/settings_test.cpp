@@ -34,6 +34,7 @@ void ExpectDefaults() {
   EXPECT_EQ(Settings.Window.Width, 300);
   EXPECT_EQ(Settings.Window.Monitor, 0);
   EXPECT_EQ(Settings.Window.ThisMonitorOnly, 0);
+  EXPECT_EQ(Settings.Window.ShowDelay, 0);
   EXPECT_EQ(Settings.Window.Theme, 0);
   EXPECT_EQ(Settings.List.Order, 0);
   EXPECT_STREQ(Settings.List.Exclude, "");
@@ -46,6 +47,7 @@ void ExpectDefaults() {
   EXPECT_EQ(Settings.Preview.Update, 0);
   EXPECT_EQ(Settings.Preview.MaxWidth, 200);
   EXPECT_EQ(Settings.Preview.MaxHeight, 200);
+  EXPECT_EQ(Settings.Switch.SameApp, 0);
 }
 
 TEST_F(SettingsTest, WithoutFileEveryValueIsItsDefault) {
@@ -60,16 +62,17 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
                  "[Preview]\nMaxHeight=16\nMaxWidth=15\nUpdate=14\nEnable=13\n"
                  "[Key]\nGather=L\nForeground=K\nRestore=J\nMaximize=I\nMinimize=H\n"
                  "Close=G\nEscape=F\nUp=E\nDown=D\n"
-                 "[Window]\nTheme=19\nThisMonitorOnly=18\nMonitor=17\nWidth=3\n[Icon]\nSize=7\n"
-                 "[Mouse]\nEnable=1\n[List]\nExclude= a.exe ; b.exe\nOrder=20\n");
+                 "[Switch]\nSameApp=20\n[Window]\nTheme=21\nShowDelay=19\n"
+                 "ThisMonitorOnly=18\nMonitor=17\nWidth=3\n[Icon]\nSize=7\n[Mouse]\nEnable=1\n"
+                 "[List]\nExclude= a.exe ; b.exe\nOrder=22\n");
   ReadSettings();
   EXPECT_EQ(Settings.Mouse.Enable, 1);
   EXPECT_EQ(Settings.Icon.Size, 7);
   EXPECT_EQ(Settings.Window.Width, 3);
   EXPECT_EQ(Settings.Window.Monitor, 17);
   EXPECT_EQ(Settings.Window.ThisMonitorOnly, 18);
-  EXPECT_EQ(Settings.Window.Theme, 19);
-  EXPECT_EQ(Settings.List.Order, 20);
+  EXPECT_EQ(Settings.Window.Theme, 21);
+  EXPECT_EQ(Settings.List.Order, 22);
   // The profile reader drops the spaces around the whole value only.
   EXPECT_STREQ(Settings.List.Exclude, "a.exe ; b.exe");
   EXPECT_EQ(Settings.Key.Down, 'D');
@@ -85,6 +88,8 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
   EXPECT_EQ(Settings.Preview.Update, 14);
   EXPECT_EQ(Settings.Preview.MaxWidth, 15);
   EXPECT_EQ(Settings.Preview.MaxHeight, 16);
+  EXPECT_EQ(Settings.Window.ShowDelay, 19);
+  EXPECT_EQ(Settings.Switch.SameApp, 20);
 
   const std::string file = std::string("\"") + INI_PATH + "\"";
   auto integer = [&](const char* section, const char* key, int value) {
@@ -97,7 +102,8 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
   const std::vector<std::string> expected = {
       integer("Mouse", "Enable", 0),    integer("Icon", "Size", 2),
       integer("Window", "Width", 300),  integer("Window", "Monitor", 0),
-      integer("Window", "ThisMonitorOnly", 0), integer("Window", "Theme", 0), text("Down"),
+      integer("Window", "ThisMonitorOnly", 0),
+      integer("Window", "ShowDelay", 0), integer("Window", "Theme", 0), text("Down"),
       text("Up"),                       text("Escape"),
       text("Close"),                    text("Minimize"),
       text("Maximize"),                 text("Restore"),
@@ -105,6 +111,7 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
       text("Search"),
       integer("Preview", "Enable", 1),  integer("Preview", "Update", 0),
       integer("Preview", "MaxWidth", 200), integer("Preview", "MaxHeight", 200),
+      integer("Switch", "SameApp", 0),
       integer("List", "Order", 0),
       "GetPrivateProfileStringA(\"List\", \"Exclude\", \"\", 1025, " + file + ")",
   };

@@ -11,10 +11,11 @@ static const struct {
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
-    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "Theme"}},
+    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "ShowDelay", "Theme"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
              "Gather", "Search"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
+    {"Switch", {"SameApp"}},
     {"List", {"Order", "Exclude"}},
 };
 
@@ -30,6 +31,8 @@ static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
          a.Preview.Enable == b.Preview.Enable &&
          a.Preview.Update == b.Preview.Update && a.Preview.MaxWidth == b.Preview.MaxWidth &&
          a.Preview.MaxHeight == b.Preview.MaxHeight &&
+         a.Window.ShowDelay == b.Window.ShowDelay &&
+         a.Switch.SameApp == b.Switch.SameApp &&
          a.Window.Theme == b.Window.Theme && a.List.Order == b.List.Order &&
          lstrcmpA(a.List.Exclude, b.List.Exclude) == 0;
 }

@@ -26,6 +26,7 @@ inline void Start(const std::function<void()>& desktop = {}) {
   ClearAllTables();
   selection = previousSelection = painted = grouped = previewReady = mouseTracking = moveCount = 0;
   firstShownRow = shownRows = 0;
+  showPending = 0;
   SwitcherWindow = PreviewWindow = nullptr;
   DllMain(sim::PluginModule(), DLL_PROCESS_ATTACH, nullptr);
   StartPlugin();

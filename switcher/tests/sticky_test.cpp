@@ -158,6 +158,11 @@ const Row ROWS[] = {
    "Nuv", "A [B] C", ""},
   {"SearchKeyThenLostRelease", "A* B C", kKeys, "Alt Tab Tab^ S S^ Lost Wait Wait Wait",
    "Nuv", "A [B] C", ""},
+  // Also while the show delay holds the list back: it shows at once.
+  {"SearchKeyTurnsAListHeldByTheShowDelay", "A* B C",
+   "[Key]\nSearch=S\n[Window]\nShowDelay=150\n", "Alt Tab Tab^ S S^ Alt^", "Nuv", "A [B] C", ""},
+  {"CtrlAltTabIsNotHeldByTheShowDelay", "A* B C", "[Window]\nShowDelay=150\n",
+   "Ctrl Alt Tab Tab^ Alt^ Ctrl^", "Nuv", "A [B] C", ""},
   {"WithoutTheSearchKeyTheSwitchEnds", "A* B C", "[Key]\nClose=C\n", "Alt Tab Tab^ S S^ Alt^",
    "B", "", ""},
   // Ctrl pressed during a held switch is one of its swallowed keys: the
@@ -193,6 +198,9 @@ TEST_P(Sticky, EndsAsListed) {
   if (open) EXPECT_EQ(row.rows, Rows());
   EXPECT_EQ(row.commands, Commands(windows));
   EXPECT_EQ(open, sim::TimerRunning(SwitcherWindow, STICKY_CHECK_TIMER_ID));
+  // The list that stays open is never held back by the show delay.
+  EXPECT_EQ(0, showPending);
+  EXPECT_FALSE(sim::TimerRunning(SwitcherWindow, SHOW_DELAY_TIMER_ID));
   EXPECT_EQ(0, sim::UnboundedWaits());
   EXPECT_EQ(0, sim::PaintSpins());
   StopPlugin();
