@@ -37,7 +37,8 @@ void NotifyListOpened(void) {
 }
 
 void NotifySelection(void) {
-  if (!switchAnnounced || selection < 0 || selection >= CountTasks()) return;
+  // A list held back by the show delay has no row on screen to announce.
+  if (!switchAnnounced || showPending || selection < 0 || selection >= CountTasks()) return;
   // Selection first: a reader that follows the focus then finds the row
   // already selected.
   NotifyWinEvent(EVENT_OBJECT_SELECTION, SwitcherWindow, OBJID_CLIENT, selection + 1);
@@ -45,7 +46,7 @@ void NotifySelection(void) {
 }
 
 void NotifyRowChanged(int row) {
-  if (!switchAnnounced || row < 0 || row >= CountTasks()) return;
+  if (!switchAnnounced || showPending || row < 0 || row >= CountTasks()) return;
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, SwitcherWindow, OBJID_CLIENT, row + 1);
 }
 

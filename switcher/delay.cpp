@@ -17,6 +17,9 @@ int HoldBackList(void) {
   // SetTimer takes any elapse up to USER_TIMER_MAXIMUM and clamps above it.
   if (!SetTimer(SwitcherWindow, SHOW_DELAY_TIMER_ID, (UINT)delay, 0)) return 0;
   showPending = 1;
+  // The switch has begun for screen readers (as the system's own switcher
+  // announces it at once); its rows are told once they are on screen.
+  NotifyListOpened();
   return 1;
 }
 
@@ -28,8 +31,7 @@ int ShowHeldList(void) {
   // Drawn in full now, as an opening that shows at once is.
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
-  // Screen readers hear of the list once it is on screen.
-  NotifyListOpened();
+  // Screen readers hear of the selected row once it is on screen.
   NotifySelection();
   return 1;
 }

@@ -31,12 +31,16 @@ TEST(ShowDelay, AListGroupedWhileHeldShowsItsGroupAtTheTick) {
   desk::Send(SWM_GATHER);
   EXPECT_EQ(1, showPending);
   EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
-  EXPECT_TRUE(sim::WinEvents().empty());
-  sim::ClearLog();
-  desk::Wait(100);
-  // Screen readers hear of the list as it shows.
-  ASSERT_FALSE(sim::WinEvents().empty());
+  // Screen readers hear the switch begin, and of no row yet.
+  ASSERT_EQ(1u, sim::WinEvents().size());
   EXPECT_EQ((DWORD)EVENT_SYSTEM_SWITCHSTART, sim::WinEvents()[0].event);
+  sim::ClearLog();
+  sim::ClearWinEvents();
+  desk::Wait(100);
+  // ... and of the selected row as it shows.
+  ASSERT_EQ(2u, sim::WinEvents().size());
+  EXPECT_EQ((DWORD)EVENT_OBJECT_SELECTION, sim::WinEvents()[0].event);
+  EXPECT_EQ((DWORD)EVENT_OBJECT_FOCUS, sim::WinEvents()[1].event);
   EXPECT_TRUE(IsWindowVisible(SwitcherWindow));
   EXPECT_EQ(1, painted);
   EXPECT_EQ(0, showPending);
