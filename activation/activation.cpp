@@ -2,6 +2,7 @@
 #include "activation/activation.h"
 
 #include "host/host.h"
+#include "tasks/tasks.h"
 
 // The class name of console windows, with its terminating zero: 19 bytes.
 static const char CONSOLE_CLASS[] = "ConsoleWindowClass";
@@ -184,6 +185,7 @@ static void SendActivationRequest(HWND target) {
 }
 
 void ActivateWindow(HWND target) {
+  NoteRecentWindow(target);
   if (GetForegroundWindow() == 0) {
     SetForegroundWindow(target);
     return;
@@ -203,6 +205,7 @@ void ActivateWindow(HWND target) {
 // The restore is synchronous, so that the window is back before it takes the
 // foreground; a target that does not answer gets it posted instead.
 void RestoreAndForeground(HWND target) {
+  NoteRecentWindow(target);
   if (IsIconic(target)) {
     if (TargetAnswers(target)) {
       ShowWindow(target, SW_RESTORE);

@@ -7,6 +7,7 @@
 #include "hooks/hooks.h"
 
 #include "host/host.h"
+#include "tasks/tasks.h"
 
 HANDLE hookThread;
 DWORD hookThreadId;
@@ -35,9 +36,11 @@ static DWORD WINAPI HookThreadProc(LPVOID parameter) {
   hooksInstalled = installed;
   SetEvent(hookThreadReady);
   if (!installed) return 1;
+  WatchForeground();
 
   while (GetMessageA(&msg, 0, 0, 0) > 0) {
   }
+  UnwatchForeground();
   UnhookWindowsHookEx(keyboardHook);
   UnhookWindowsHookEx(mouseHook);
   return 0;

@@ -30,6 +30,7 @@ enum {
   LIBRARY_OLEACC,
   LIBRARY_OLE32,
   LIBRARY_OLEAUT32,
+  LIBRARY_ADVAPI32,
   LIBRARY_COUNT
 };
 
@@ -56,6 +57,7 @@ extern DwmRegisterThumbnailProc dwmRegisterThumbnail;
 extern DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
 extern DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
 extern DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+extern DwmSetWindowAttributeProc dwmSetWindowAttribute;
 
 // KERNEL32's IsWow64Process (XP SP2) and QueryFullProcessImageNameA (Vista).
 extern HMODULE kernelModule;
@@ -79,6 +81,11 @@ extern CoUninitializeProc ole32CoUninitialize;
 extern CoDisconnectObjectProc ole32CoDisconnectObject;
 extern HMODULE oleaut32Module;
 extern SysAllocStringLenProc oleaut32SysAllocStringLen;
+// ADVAPI32's registry reading, for the system's app mode.
+extern HMODULE advapiModule;
+extern RegOpenKeyExAProc advapiRegOpenKeyExA;
+extern RegQueryValueExAProc advapiRegQueryValueExA;
+extern RegCloseKeyProc advapiRegCloseKey;
 
 // Every library of the table, in the order of LIBRARY_*.
 void LoadOptionalFunctions(void);

@@ -32,6 +32,7 @@ DwmRegisterThumbnailProc dwmRegisterThumbnail;
 DwmUpdateThumbnailPropertiesProc dwmUpdateThumbnailProperties;
 DwmQueryThumbnailSourceSizeProc dwmQueryThumbnailSourceSize;
 DwmUnregisterThumbnailProc dwmUnregisterThumbnail;
+DwmSetWindowAttributeProc dwmSetWindowAttribute;
 
 HMODULE kernelModule;
 IsWow64ProcessProc kernelIsWow64Process;
@@ -51,6 +52,10 @@ CoUninitializeProc ole32CoUninitialize;
 CoDisconnectObjectProc ole32CoDisconnectObject;
 HMODULE oleaut32Module;
 SysAllocStringLenProc oleaut32SysAllocStringLen;
+HMODULE advapiModule;
+RegOpenKeyExAProc advapiRegOpenKeyExA;
+RegQueryValueExAProc advapiRegQueryValueExA;
+RegCloseKeyProc advapiRegCloseKey;
 
 namespace {
 
@@ -73,6 +78,7 @@ const OptionalLibrary LIBRARIES[LIBRARY_COUNT] = {
     {"KERNEL32.DLL", &kernelModule}, {"ntdll.dll", &ntdllModule},
     {"oleacc.dll", &oleaccModule}, {"ole32.dll", &ole32Module},
     {"oleaut32.dll", &oleaut32Module},
+    {"ADVAPI32.DLL", &advapiModule},
 };
 
 // Within a library, in the order they are looked up.
@@ -90,6 +96,7 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_DWMAPI, "DwmUpdateThumbnailProperties", &dwmUpdateThumbnailProperties},
     {LIBRARY_DWMAPI, "DwmQueryThumbnailSourceSize", &dwmQueryThumbnailSourceSize},
     {LIBRARY_DWMAPI, "DwmUnregisterThumbnail", &dwmUnregisterThumbnail},
+    {LIBRARY_DWMAPI, "DwmSetWindowAttribute", &dwmSetWindowAttribute},
     {LIBRARY_KERNEL32, "IsWow64Process", &kernelIsWow64Process},
     {LIBRARY_KERNEL32, "QueryFullProcessImageNameA", &kernelQueryFullProcessImageNameA},
     {LIBRARY_KERNEL32, "LCMapStringEx", &kernelLCMapStringEx},
@@ -100,6 +107,9 @@ const OptionalFunction FUNCTIONS[] = {
     {LIBRARY_OLE32, "CoUninitialize", &ole32CoUninitialize},
     {LIBRARY_OLE32, "CoDisconnectObject", &ole32CoDisconnectObject},
     {LIBRARY_OLEAUT32, "SysAllocStringLen", &oleaut32SysAllocStringLen},
+    {LIBRARY_ADVAPI32, "RegOpenKeyExA", &advapiRegOpenKeyExA},
+    {LIBRARY_ADVAPI32, "RegQueryValueExA", &advapiRegQueryValueExA},
+    {LIBRARY_ADVAPI32, "RegCloseKey", &advapiRegCloseKey},
 };
 
 const int FUNCTION_COUNT = (int)(sizeof FUNCTIONS / sizeof FUNCTIONS[0]);

@@ -146,6 +146,7 @@ int StartPlugin(void) {
                                   WS_POPUP, 0, 0, 1, 1, 0, 0, moduleInstance, 0);
   LeaveDpiContext(previous);
   popupsPerMonitor = popupsPerMonitor && previous != 0;
+  RoundPopupCorners();
 
   HideSwitcher();
   mouseTracking = 0;
@@ -162,6 +163,7 @@ int StartPlugin(void) {
 
   // Read before the hooks go in, so no hook procedure sees partial settings.
   ReadSettings();
+  ForgetRecentWindows();
   PrimeTaskCaches();
 
   // The keyboard and mouse hooks on a thread of their own, which also ends
@@ -192,6 +194,7 @@ int StopPlugin(void) {
   // The host may unload the module after this: no window or class may stay
   // bound to a procedure inside it. That also lets a later start in the same
   // process register the classes afresh.
+  ReleaseTheme();
   if (SwitcherWindow) DestroyWindow(SwitcherWindow);
   if (PreviewWindow) DestroyWindow(PreviewWindow);
   UnregisterClassA(SWITCHER_CLASS, moduleInstance);

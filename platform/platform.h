@@ -68,6 +68,15 @@ typedef int(WINAPI* LCMapStringExProc)(LPCWSTR localeName, DWORD flags, LPCWSTR 
 #ifndef LCMAP_LINGUISTIC_CASING
 #define LCMAP_LINGUISTIC_CASING 0x01000000
 #endif
+// dwmapi's DwmSetWindowAttribute (the popups' corners).
+typedef HRESULT(WINAPI* DwmSetWindowAttributeProc)(HWND window, DWORD attribute, LPCVOID value,
+                                                  DWORD size);
+// ADVAPI32's registry reading (the system's app mode).
+typedef LONG(WINAPI* RegOpenKeyExAProc)(HKEY key, LPCSTR subKey, DWORD options, REGSAM access,
+                                        PHKEY result);
+typedef LONG(WINAPI* RegQueryValueExAProc)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
+                                           LPBYTE data, LPDWORD size);
+typedef LONG(WINAPI* RegCloseKeyProc)(HKEY key);
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800

@@ -7,14 +7,16 @@ SettingsRecord Settings;
 
 namespace {
 
-// One value of the file. Exactly one of the two fields is set: integers read
-// with GetPrivateProfileIntA, keys as the first byte of the value's text.
+// One value of the file. Exactly one of the three fields is set: integers
+// read with GetPrivateProfileIntA, keys as the first byte of the value's
+// text, texts whole (SETTING_TEXT_SIZE bytes, default empty).
 struct SettingEntry {
   const char* section;
   const char* key;
   int defaultValue;
   int* number;
   signed char* keyCode;
+  char* text = 0;
 };
 
 // In the order the values are read.
@@ -25,6 +27,7 @@ const SettingEntry SETTING_TABLE[] = {
     {"Window", "Monitor", 0, &Settings.Window.Monitor, 0},
     {"Window", "ThisMonitorOnly", 0, &Settings.Window.ThisMonitorOnly, 0},
     {"Window", "ShowDelay", 0, &Settings.Window.ShowDelay, 0},
+    {"Window", "Theme", 0, &Settings.Window.Theme, 0},
     {"Key", "Down", 0, 0, &Settings.Key.Down},
     {"Key", "Up", 0, 0, &Settings.Key.Up},
     {"Key", "Escape", 0, 0, &Settings.Key.Escape},
@@ -40,6 +43,8 @@ const SettingEntry SETTING_TABLE[] = {
     {"Preview", "MaxWidth", 200, &Settings.Preview.MaxWidth, 0},
     {"Preview", "MaxHeight", 200, &Settings.Preview.MaxHeight, 0},
     {"Switch", "SameApp", 0, &Settings.Switch.SameApp, 0},
+    {"List", "Order", 0, &Settings.List.Order, 0},
+    {"List", "Exclude", 0, 0, 0, Settings.List.Exclude},
 };
 
 const DWORD KEY_BUFFER_SIZE = 4096;
@@ -58,6 +63,22 @@ BOOL FormSettingsPath(char* path) {
   return TRUE;
 }
 
+// A text value into field. A value that does not fit keeps its ';'-separated
+// names that fit whole: it is read into a buffer one byte longer than the
+// field, so that a value exactly as long as the field allows is told from a
+// longer one.
+void ReadText(const char* section, const char* key, const char* path, char* field) {
+  static char text[SETTING_TEXT_SIZE + 1];
+  text[0] = 0;
+  DWORD length = GetPrivateProfileStringA(section, key, "", text, sizeof text, path);
+  if (length >= SETTING_TEXT_SIZE) {
+    length = SETTING_TEXT_SIZE - 1;
+    while (length > 0 && text[length] != ';') length--;
+  }
+  for (DWORD i = 0; i < length; i++) field[i] = text[i];
+  field[length] = 0;
+}
+
 }  // namespace
 
 void ReadSettings(void) {
@@ -66,7 +87,10 @@ void ReadSettings(void) {
   static char value[KEY_BUFFER_SIZE];
 
   for (const SettingEntry& entry : SETTING_TABLE) {
-    if (entry.number) {
+    if (entry.text) {
+      entry.text[0] = 0;
+      if (havePath) ReadText(entry.section, entry.key, path, entry.text);
+    } else if (entry.number) {
       // The profile reader's UINT carries the signed number it parsed.
       *entry.number = havePath ? (int)GetPrivateProfileIntA(entry.section, entry.key,
                                                             entry.defaultValue, path)

@@ -115,7 +115,7 @@ static void DrawRow(HDC dc, int row, HBRUSH background) {
   HPEN pen = CreatePen(PS_NULL, 0, 0);
   HGDIOBJ keptPen = pen ? SelectObject(dc, pen) : 0;
   // The brush that was selected before is not put back: every brush drawn
-  // with here belongs to the system.
+  // with here outlives the paint (the system's, or the theme's).
   if (background) SelectObject(dc, background);
 
   Rectangle(dc, 0, ClampToInt(top + ScaleToListDpi(1)), ClampToInt(ScaleToListDpi(width96 - 6)),
@@ -148,10 +148,34 @@ static int IsListedRow(int row) {
   return row >= 0 && row < MAX_TASKS && TaskList[row].window && TaskList[row].activationWindow;
 }
 
+// The theme's frame inside the selected row's background, as four bands of
+// its brush; nothing when the theme has none.
+static void DrawSelectionFrame(HDC dc, int row) {
+  int frame = SelectionFrameWidth();
+  if (frame <= 0) return;
+  long long side96 = (long long)Settings.Icon.Size * 16;
+  long long top = (long long)ShownRowOffset(row) * RowPitch() + ScaleToListDpi(1);
+  long long bottom = (long long)ShownRowOffset(row) * RowPitch() + ScaleToListDpi(side96 + 6);
+  long long right = ScaleToListDpi((long long)Settings.Window.Width - 6);
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  HGDIOBJ keptPen = pen ? SelectObject(dc, pen) : 0;
+  SelectObject(dc, SelectionFrameBrush());
+  // Without a pen, Rectangle fills up to one pixel short of its right and
+  // bottom edges, as the row's background does.
+  Rectangle(dc, 0, ClampToInt(top), ClampToInt(right), ClampToInt(top + frame + 1));
+  Rectangle(dc, 0, ClampToInt(bottom - 1 - frame), ClampToInt(right), ClampToInt(bottom));
+  Rectangle(dc, 0, ClampToInt(top), frame + 1, ClampToInt(bottom));
+  Rectangle(dc, ClampToInt(right - 1 - frame), ClampToInt(top), ClampToInt(right),
+            ClampToInt(bottom));
+  if (keptPen) SelectObject(dc, keptPen);
+  if (pen) DeleteObject(pen);
+}
+
 // The selected row in the highlight colours, the text colour put back after.
 static void DrawHighlighted(HDC dc, int row, void (*draw)(HDC, int, HBRUSH)) {
-  COLORREF keptColor = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  draw(dc, row, GetSysColorBrush(COLOR_HIGHLIGHT));
+  COLORREF keptColor = SetTextColor(dc, SelectedTextColor());
+  draw(dc, row, SelectedRowBrush());
+  DrawSelectionFrame(dc, row);
   SetTextColor(dc, keptColor);
 }
 
@@ -162,7 +186,7 @@ static void PaintSelectedRow(HDC dc) {
 
 // Every row of the run, the selected one last in the highlight colours.
 static void PaintAllRows(HDC dc) {
-  HBRUSH menu = GetSysColorBrush(COLOR_MENU);
+  HBRUSH menu = RowBrush();
   for (int i = firstShownRow; i < MAX_TASKS && i - firstShownRow < shownRows; i++) {
     if (i == selection) continue;
     if (!IsListedRow(i)) break;
@@ -177,7 +201,7 @@ static void PaintAllRows(HDC dc) {
 static void PaintMovedRows(HDC dc) {
   if (previousSelection >= 0 && previousSelection < MAX_TASKS &&
       TaskList[previousSelection].window && IsShownRow(previousSelection)) {
-    PaintRow(dc, previousSelection, GetSysColorBrush(COLOR_MENU));
+    PaintRow(dc, previousSelection, RowBrush());
   }
   PaintSelectedRow(dc);
 }
@@ -190,10 +214,11 @@ void PaintRowNow(int row) {
   HFONT font = MakeMenuFont();
   HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
   SetBkMode(dc, TRANSPARENT);
+  SetRowTextColor(dc);
   if (row == selection) {
     DrawHighlighted(dc, row, DrawRow);
   } else {
-    DrawRow(dc, row, GetSysColorBrush(COLOR_MENU));
+    DrawRow(dc, row, RowBrush());
   }
   if (keptFont) SelectObject(dc, keptFont);
   ReleaseDC(SwitcherWindow, dc);
@@ -209,6 +234,7 @@ void PaintSwitcher(HWND window) {
     HFONT font = MakeMenuFont();
     HGDIOBJ keptFont = font ? SelectObject(dc, font) : 0;
     SetBkMode(dc, TRANSPARENT);
+    SetRowTextColor(dc);
     if (wholeRun) {
       PaintAllRows(dc);
       if (stickyList) PaintSearchLine(dc);

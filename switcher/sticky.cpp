@@ -96,6 +96,8 @@ void OnSticky(void) {
   previousSelection = -1;
   ChooseListMonitor();
   int n = BuildTaskList();
+  OrderRecentFirst();
+  ChooseTheme();
   if (n == 1) {
     HideSwitcher();
     selection = 0;

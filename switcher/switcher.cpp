@@ -153,6 +153,7 @@ int IsForegroundListed(HWND window) {
 }
 
 int InitialSelection(void) {
+  if (Settings.List.Order == 1) return RecentInitialSelection();
   if (!IsForegroundListed(GetForegroundWindow())) return 0;
   // Enumeration lists topmost windows first: k counts those above the first
   // window that is not topmost, or above the foreground window.
@@ -172,7 +173,10 @@ int InitialSelection(void) {
 // Window.ThisMonitorOnly keeps, then the list.
 static int OpenTaskList(void) {
   ChooseListMonitor();
-  return BuildTaskList();
+  int count = BuildTaskList();
+  OrderRecentFirst();
+  ChooseTheme();
+  return count;
 }
 
 // An opening that found exactly one window: it is brought forward at once and

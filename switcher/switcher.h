@@ -135,6 +135,26 @@ int CaptureWindowImage(HWND target, HDC* memoryDC, HBITMAP* bitmap, RECT* rect);
 // plus one each way), limited in its larger dimension.
 void PreviewSize(long long width, long long height, int* previewWidth, int* previewHeight);
 
+// The list's colours (theme.cpp). ChooseTheme decides at each opening, by
+// Window.Theme, the system's app mode and high contrast, which always wins;
+// ReleaseTheme frees what a theme made, at shut-down. RowBrush and
+// SelectedRowBrush give the rows' backgrounds, SelectedTextColor the
+// selected row's text colour; SetRowTextColor gives the DC the other rows'
+// text colour (nothing in light: the DC's own black, as ever).
+// SelectionFrameWidth: the frame drawn inside the selected row, in pixels
+// at the list's DPI, 0 for none; SelectionFrameBrush its colour.
+// RoundPopupCorners asks the window manager for rounded corners on both
+// popups, once they exist.
+void ChooseTheme(void);
+void ReleaseTheme(void);
+HBRUSH RowBrush(void);
+HBRUSH SelectedRowBrush(void);
+COLORREF SelectedTextColor(void);
+void SetRowTextColor(HDC dc);
+int SelectionFrameWidth(void);
+HBRUSH SelectionFrameBrush(void);
+void RoundPopupCorners(void);
+
 // Marks (marks.cpp). Every scan stops at the first entry whose window or
 // activation window is 0, or after MAX_TASKS entries.
 void ToggleMark(int kind); // toggles kind on the selected row, then sends SWM_NEXT

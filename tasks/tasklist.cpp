@@ -504,6 +504,10 @@ BOOL CALLBACK CollectTasks(HWND window, LPARAM param) {
   NoteRowIcon(n, window, source);
   char path[MAX_PATH];
   entryProcess[n] = ApplicationPath(window, processId, n, path);
+  if (IsExcludedPath(path)) {
+    entry->icon = 0;
+    return TRUE;
+  }
   CopyPath(entry->modulePath, path);
   entry->window = window;
   entry->activationWindow = window;

@@ -35,6 +35,25 @@ BOOL ModulePathOfProcess(DWORD processId, char* buffer, DWORD size);
 
 int ToggleGrouping(int make, int* newIndex);
 
+// The most recently used order (recent.cpp), with List.Order 1; each does
+// nothing with 0. The hook thread watches the foreground (WatchForeground
+// when it starts, UnwatchForeground before it ends). At each opening, after
+// the build, OrderRecentFirst moves the rows of windows seen in front to the
+// top, the newest first; the other rows follow in the order they had.
+// NoteRecentWindow records a window the plug-in switches to.
+// RecentInitialSelection: the row after the foreground window's, as
+// InitialSelection. ForgetRecentWindows empties what is known, at start-up.
+void WatchForeground(void);
+void UnwatchForeground(void);
+void OrderRecentFirst(void);
+void NoteRecentWindow(HWND window);
+int RecentInitialSelection(void);
+void ForgetRecentWindows(void);
+
+// Whether List.Exclude names the executable of this module path (exclude.cpp);
+// never for an empty path, a process whose executable is not known.
+int IsExcludedPath(const char* path);
+
 // Icons kept across openings (icons.cpp). KnownTaskIcon gives what is known
 // of the window's icon now (kept, else its class's, else 0) and asks the
 // window again without waiting; an answer that changes the icon updates the

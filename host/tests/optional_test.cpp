@@ -45,6 +45,7 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_DWMAPI, dwmUpdateThumbnailProperties),
       POINTER(LIBRARY_DWMAPI, dwmQueryThumbnailSourceSize),
       POINTER(LIBRARY_DWMAPI, dwmUnregisterThumbnail),
+      POINTER(LIBRARY_DWMAPI, dwmSetWindowAttribute),
       POINTER(LIBRARY_KERNEL32, kernelIsWow64Process),
       POINTER(LIBRARY_KERNEL32, kernelQueryFullProcessImageNameA),
       POINTER(LIBRARY_NTDLL, ntdllRtlGetVersion),
@@ -54,13 +55,16 @@ const std::vector<Pointer>& Pointers() {
       POINTER(LIBRARY_OLE32, ole32CoUninitialize),
       POINTER(LIBRARY_OLE32, ole32CoDisconnectObject),
       POINTER(LIBRARY_OLEAUT32, oleaut32SysAllocStringLen),
+      POINTER(LIBRARY_ADVAPI32, advapiRegOpenKeyExA),
+      POINTER(LIBRARY_ADVAPI32, advapiRegQueryValueExA),
+      POINTER(LIBRARY_ADVAPI32, advapiRegCloseKey),
   };
   return pointers;
 }
 
 HMODULE* Modules[LIBRARY_COUNT] = {&psapiModule,  &user32Module, &dwmapiModule,
                                    &kernelModule, &ntdllModule,  &oleaccModule,
-                                   &ole32Module,  &oleaut32Module};
+                                   &ole32Module,  &oleaut32Module, &advapiModule};
 
 // What the simulated desktop does not export: the DPI functions and
 // the thumbnail functions unless a test asks for them. The rows below take
@@ -95,7 +99,10 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
       {"no InternalGetWindowText", [] { sim::SetInternalGetWindowText(false); }, {},
        {"internalGetWindowText"}},
       {"USER32 before Vista", [] { sim::SetGetIconInfoEx(false); }, {}, {"user32GetIconInfoExW"}},
-      {"no dwmapi", [] { sim::SetDwmapi(false); }, {LIBRARY_DWMAPI}, {"dwmGetWindowAttribute"}},
+      {"no dwmapi", [] { sim::SetDwmapi(false); }, {LIBRARY_DWMAPI},
+       {"dwmGetWindowAttribute", "dwmSetWindowAttribute"}},
+      {"no ADVAPI32", [] { sim::SetAdvapi(false); }, {LIBRARY_ADVAPI32},
+       {"advapiRegOpenKeyExA", "advapiRegQueryValueExA", "advapiRegCloseKey"}},
       {"dwmapi without DwmGetWindowAttribute", [] { sim::SetDwmapi(true, false); }, {},
        {"dwmGetWindowAttribute"}},
       {"KERNEL32 before XP SP2", [] { sim::SetKernelExports(false, false); }, {},
@@ -115,7 +122,7 @@ TEST_F(OptionalFunctionsTest, EachPointerIsSetExactlyWhereTheSystemHasItAndShutD
          sim::SetDwmapi(false);
        },
        {LIBRARY_DWMAPI},
-       {"dwmGetWindowAttribute"}},
+       {"dwmGetWindowAttribute", "dwmSetWindowAttribute"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +172,8 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "LoadLibraryExA(\"USER32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"dwmapi.dll\", 0, 2048)", "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
         "LoadLibraryExA(\"ntdll.dll\", 0, 2048)", "LoadLibraryExA(\"oleacc.dll\", 0, 2048)",
-        "LoadLibraryExA(\"ole32.dll\", 0, 2048)", "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)"}},
+        "LoadLibraryExA(\"ole32.dll\", 0, 2048)", "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)",
+        "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)"}},
       {false,
        {"LoadLibraryExA(\"PSAPI.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\PSAPI.DLL\")",
@@ -182,7 +190,9 @@ TEST_F(OptionalFunctionsTest, LibrariesComeFromTheSystemFolderOnly) {
         "LoadLibraryExA(\"ole32.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
         "LoadLibraryA(\"C:\\windows\\system32\\ole32.dll\")",
         "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)", "GetSystemDirectoryA(260)",
-        "LoadLibraryA(\"C:\\windows\\system32\\oleaut32.dll\")"}},
+        "LoadLibraryA(\"C:\\windows\\system32\\oleaut32.dll\")",
+        "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)", "GetSystemDirectoryA(260)",
+        "LoadLibraryA(\"C:\\windows\\system32\\ADVAPI32.DLL\")"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.searchFlags ? "search flags" : "full paths");

@@ -112,6 +112,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(dwmapi.dll, \"DwmUpdateThumbnailProperties\")",
       "GetProcAddress(dwmapi.dll, \"DwmQueryThumbnailSourceSize\")",
       "GetProcAddress(dwmapi.dll, \"DwmUnregisterThumbnail\")",
+      "GetProcAddress(dwmapi.dll, \"DwmSetWindowAttribute\")",
       "LoadLibraryExA(\"KERNEL32.DLL\", 0, 2048)",
       "GetProcAddress(KERNEL32.DLL, \"IsWow64Process\")",
       "GetProcAddress(KERNEL32.DLL, \"QueryFullProcessImageNameA\")",
@@ -127,6 +128,10 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
       "GetProcAddress(ole32.dll, \"CoDisconnectObject\")",
       "LoadLibraryExA(\"oleaut32.dll\", 0, 2048)",
       "GetProcAddress(oleaut32.dll, \"SysAllocStringLen\")",
+      "LoadLibraryExA(\"ADVAPI32.DLL\", 0, 2048)",
+      "GetProcAddress(ADVAPI32.DLL, \"RegOpenKeyExA\")",
+      "GetProcAddress(ADVAPI32.DLL, \"RegQueryValueExA\")",
+      "GetProcAddress(ADVAPI32.DLL, \"RegCloseKey\")",
       // Window.Width is still 0 here: (1024 - 0) / 2, (768 - 500) / 2.
       "CreateWindowExA(136, \"Nuv\", \"Nuv\", 2151677952, 512, 134, 0, 500, 0, 0, nuv.dll)",
       "CreateWindowExA(136, \"NuvPV\", \"NuvPV\", 2147483648, 0, 0, 1, 1, 0, 0, nuv.dll)",
@@ -152,7 +157,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   // The event the hook thread said it was ready by is closed.
   EXPECT_EQ(sim::OpenEventHandles(), 0);
 
-  // The eighteen settings are read after the libraries are loaded and the
+  // The twenty-one settings are read after the libraries are loaded and the
   // popups exist, and before the hooks.
   const std::vector<std::string>& log = sim::Log();
   int created = -1, reads = 0, firstRead = -1, lastRead = -1, library = -1, hook = -1;
@@ -166,7 +171,7 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
     if (log[i].rfind("LoadLibraryExA(", 0) == 0 && library < 0) library = i;
     if (log[i].rfind("SetWindowsHookExA(", 0) == 0 && hook < 0) hook = i;
   }
-  EXPECT_EQ(reads, 21);
+  EXPECT_EQ(reads, 24);
   EXPECT_LT(library, created);
   EXPECT_LT(created, firstRead);
   EXPECT_LT(lastRead, hook);
@@ -177,7 +182,8 @@ TEST_F(StartupTest, StartRegistersCreatesReadsLoadsAndHooksInOrder) {
   EXPECT_NE(keyboardHook, nullptr);
   EXPECT_NE(activationHook, nullptr);
   EXPECT_NE(mouseHook, nullptr);
-  EXPECT_EQ(sim::LoadedLibraries(), 8);  // PSAPI, USER32, dwmapi, KERNEL32, ntdll, oleacc, ole32, oleaut32
+  // PSAPI, USER32, dwmapi, KERNEL32, ntdll, oleacc, ole32, oleaut32, ADVAPI32
+  EXPECT_EQ(sim::LoadedLibraries(), 9);
   EXPECT_NE(kernelIsWow64Process, nullptr);
   EXPECT_NE(kernelQueryFullProcessImageNameA, nullptr);
   // No settings file: the defaults.
@@ -281,7 +287,7 @@ TEST_F(StartupTest, SecondInitFailsAndLeavesTheFirstStartAlone) {
   EXPECT_EQ(mouseHook, hooks[2]);
   EXPECT_EQ(Hooks(), 3);
   EXPECT_EQ(psapiModule, psapi);
-  EXPECT_EQ(sim::LoadedLibraries(), 8);
+  EXPECT_EQ(sim::LoadedLibraries(), 9);
   EXPECT_EQ(Settings.Icon.Size, 9);
   EXPECT_EQ(TaskList[0].mark, MARK_CLOSE);
   EXPECT_EQ(RootTable[0], preview);
@@ -307,6 +313,7 @@ TEST_F(StartupTest, UnloadReleasesInOrderAndAllowsANewStart) {
       "FreeLibrary(oleacc.dll)",
       "FreeLibrary(ole32.dll)",
       "FreeLibrary(oleaut32.dll)",
+      "FreeLibrary(ADVAPI32.DLL)",
       // The hook thread removes its two hooks and ends before shut-down
       // goes on.
       "WaitForSingleObject(thread1, INFINITE)",
@@ -358,11 +365,11 @@ TEST_F(StartupTest, StateTableOfInitAndUnload) {
   };
   const Step steps[] = {
       {"Unload", 0, 0, false, 0},  // never started
-      {"Init", 1, 3, true, 8},  // PSAPI, USER32, dwmapi, KERNEL32, ntdll and the three of accessibility
-      {"Init", 0, 3, true, 8},  // already running
+      {"Init", 1, 3, true, 9},  // PSAPI, USER32, dwmapi, KERNEL32, ntdll and the three of accessibility, ADVAPI32
+      {"Init", 0, 3, true, 9},  // already running
       {"Unload", 0, 0, false, 0},
       {"Unload", 0, 0, false, 0},  // stopped already
-      {"Init", 1, 3, true, 8},  // the classes went with the stop
+      {"Init", 1, 3, true, 9},  // the classes went with the stop
       {"Unload", 0, 0, false, 0},
   };
   for (int i = 0; i < (int)(sizeof steps / sizeof steps[0]); ++i) {
@@ -601,7 +608,8 @@ TEST_F(StartupTest, MissingPsapiOrItsFunctionsDoNotStopTheStart) {
     std::vector<std::string> freed = {"FreeLibrary(USER32.DLL)", "FreeLibrary(dwmapi.dll)",
                                       "FreeLibrary(KERNEL32.DLL)", "FreeLibrary(ntdll.dll)",
                                       "FreeLibrary(oleacc.dll)", "FreeLibrary(ole32.dll)",
-                                      "FreeLibrary(oleaut32.dll)"};
+                                      "FreeLibrary(oleaut32.dll)",
+                                      "FreeLibrary(ADVAPI32.DLL)"};
     if (c.library) freed.insert(freed.begin(), "FreeLibrary(PSAPI.DLL)");
     EXPECT_EQ(sim::LogOf({"FreeLibrary"}), freed);
     EXPECT_EQ(sim::LoadedLibraries(), 0);

@@ -1156,6 +1156,7 @@ int RunConformanceCases(void) {
   RunHookThreadConformanceCases();
   RunStickyConformanceCases();
   RunAccessConformanceCases();
+  RunLookConformanceCases();
   UnregisterCaseClass();
   return ConformanceFailureCount() - before;
 }

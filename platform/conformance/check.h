@@ -159,6 +159,9 @@ void RunTitlesConformanceCases(void);
 void RunHungConformanceCases(void);
 // Loading libraries from the system folder (libraries_cases.cpp).
 void RunLibrariesConformanceCases(void);
+// Event hooks, a minimized window's place, the registry, high contrast, class
+// backgrounds and window corners (look_cases.cpp).
+void RunLookConformanceCases(void);
 // Low-level hooks on threads of their own, SendInput, the key state
 // (hookthread_cases.cpp).
 void RunHookThreadConformanceCases(void);

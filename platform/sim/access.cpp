@@ -317,6 +317,8 @@ void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG child) {
   // A copy: the hook may set another one.
   std::function<void(const sim::WinEvent&)> hook = sim::A().inContext;
   if (hook) hook(raised);
+  // Out-of-context hooks get it when their threads retrieve messages.
+  sim::internal::RaiseWinEvent(event, window, object, child);
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {

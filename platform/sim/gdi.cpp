@@ -23,6 +23,7 @@ struct Object {
   int width, height;   // bitmaps
   HDC selectedInto;    // bitmaps: the memory DC holding it, if any
   int bits;            // bitmaps: bits per pixel
+  COLORREF color;      // solid brushes
 };
 
 enum class DcKind { Paint, Client, Window, Memory };
@@ -84,7 +85,7 @@ std::string SysBrushName(int index) {
 
 HGDIOBJ NewObject(Kind kind, bool stock, const std::string& name) {
   HGDIOBJ handle = internal::NewHandle();
-  State().objects[handle] = {kind, stock, false, 0, 0, nullptr, 0};
+  State().objects[handle] = {kind, stock, false, 0, 0, nullptr, 0, 0};
   internal::SetName(handle, name);
   if (!stock) ++State().liveObjects;
   return handle;
@@ -412,6 +413,30 @@ HBRUSH GetSysColorBrush(int index) {
   gdi.sysBrushes[index] = brush;
   return brush;
 }
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  LogCall("CreateSolidBrush", {Arg(color)});
+  HGDIOBJ brush = sim::NewObject(sim::Kind::Brush, false, sim::Numbered("brush"));
+  sim::State().objects[brush].color = color;
+  return static_cast<HBRUSH>(brush);
+}
+
+namespace sim {
+bool BrushColor(HGDIOBJ brush, COLORREF* color) {
+  for (const auto& entry : State().sysBrushes) {
+    if (entry.second == brush) {
+      *color = State().sysColors[entry.first];
+      return true;
+    }
+  }
+  auto it = State().objects.find(brush);
+  if (it == State().objects.end() || it->second.kind != Kind::Brush || it->second.stock ||
+      it->second.deleted)
+    return false;
+  *color = it->second.color;
+  return true;
+}
+}  // namespace sim
 
 DWORD GetSysColor(int index) {
   LogCall("GetSysColor", {Arg(index)});

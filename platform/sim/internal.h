@@ -146,6 +146,12 @@ bool GetIconInfoExPresent();
 // Implemented by the monitor part: USER32 has the DPI functions of 1607.
 bool DpiFunctionsPresent();
 
+// Implemented by winevents.cpp: the accessibility events waiting for that
+// thread reach their callbacks (a message retrieval on it).
+void DeliverWinEvents(DWORD thread);
+// NotifyWinEvent's event, from the current thread, to the out-of-context hooks.
+void RaiseWinEvent(DWORD event, HWND window, LONG object, LONG child);
+
 // Implemented by the GDI part: a DC for BeginPaint, GetDC and GetWindowDC.
 HDC NewWindowDC(HWND window, const char* how);
 

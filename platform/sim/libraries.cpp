@@ -23,6 +23,10 @@ struct Libraries {
   HRESULT dwmFailure = S_OK;  // what every DwmGetWindowAttribute returns, S_OK: none
   HMODULE ntdll = nullptr;
   int ntdllLoaded = 0;
+  HMODULE advapi = nullptr;
+  bool advapiLibrary = true;
+  int advapiLoaded = 0;
+  std::unordered_map<const void*, DWORD> corners;  // DWMWA_WINDOW_CORNER_PREFERENCE set
   DWORD major = 6, minor = 2, build = 9200;  // Windows 8
   bool searchFlags = true;    // LoadLibraryExA knows LOAD_LIBRARY_SEARCH_SYSTEM32
   bool getIconInfoEx = true;  // USER32 has GetIconInfoExW (Vista and later)
@@ -42,6 +46,8 @@ void ResetLibraries() {
   internal::SetName(L().dwmapi, "dwmapi.dll");
   L().ntdll = static_cast<HMODULE>(internal::NewHandle());
   internal::SetName(L().ntdll, "ntdll.dll");
+  L().advapi = static_cast<HMODULE>(internal::NewHandle());
+  internal::SetName(L().advapi, "ADVAPI32.DLL");
 }
 
 internal::ResetHook resetLibraries(ResetLibraries);
@@ -81,6 +87,13 @@ void SetWindowsVersion(DWORD major, DWORD minor, DWORD build) {
 bool WindowsAtLeast(DWORD major, DWORD minor) {
   return L().major > major || (L().major == major && L().minor >= minor);
 }
+void SetAdvapi(bool present) { L().advapiLibrary = present; }
+
+int CornerPreference(HWND window) {
+  auto it = L().corners.find(window);
+  return it == L().corners.end() ? -1 : static_cast<int>(it->second);
+}
+
 void SetLibrarySearchFlags(bool supported) { L().searchFlags = supported; }
 
 void SetCloaked(HWND window, DWORD value) { L().cloaked[window] = value; }
@@ -103,6 +116,15 @@ HMODULE LoadOtherLibrary(const char* name, bool* known) {
   }
   HMODULE access = LoadAccessLibrary(name, known);
   if (*known) return access;
+  if (IsModuleName(name, "ADVAPI32")) {
+    *known = true;
+    if (!L().advapiLibrary) {
+      SetLastError(126);  // ERROR_MOD_NOT_FOUND
+      return nullptr;
+    }
+    ++L().advapiLoaded;
+    return L().advapi;
+  }
   *known = IsModuleName(name, "dwmapi");
   if (!*known) return nullptr;
   if (!L().dwmLibrary) {
@@ -121,6 +143,10 @@ bool FreeOtherLibrary(HMODULE module) {
   }
   if (module && module == L().ntdll && L().ntdllLoaded > 0) {
     --L().ntdllLoaded;
+    return true;
+  }
+  if (module && module == L().advapi && L().advapiLoaded > 0) {
+    --L().advapiLoaded;
     return true;
   }
   if (!module || module != L().dwmapi || L().dwmLoaded == 0) return false;
@@ -166,9 +192,20 @@ FARPROC OtherExport(HMODULE module, const char* name) {
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RtlGetVersion));
     return NotFound();
   }
+  if (module == L().advapi && L().advapiLoaded > 0) {
+    if (std::strcmp(name, "RegOpenKeyExA") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RegOpenKeyExA));
+    if (std::strcmp(name, "RegQueryValueExA") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RegQueryValueExA));
+    if (std::strcmp(name, "RegCloseKey") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RegCloseKey));
+    return NotFound();
+  }
   if (module == L().dwmapi && L().dwmLoaded > 0) {
     if (L().dwmFunction && std::strcmp(name, "DwmGetWindowAttribute") == 0)
       return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmGetWindowAttribute));
+    if (std::strcmp(name, "DwmSetWindowAttribute") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmSetWindowAttribute));
     if (FARPROC thumbnails = DwmExport(name)) return thumbnails;
     return NotFound();
   }
@@ -190,7 +227,8 @@ HMODULE LoadSystemLibrary(const char* name) {
 }
 
 int OtherLibrariesLoaded() {
-  return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded + AccessLibrariesLoaded();
+  return L().dwmLoaded + L().user32Loaded + L().ntdllLoaded + AccessLibrariesLoaded() +
+         L().advapiLoaded;
 }
 
 }  // namespace internal
@@ -283,4 +321,23 @@ LONG RtlGetVersion(PRTL_OSVERSIONINFOW version) {
   version->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
   version->szCSDVersion[0] = 0;
   return 0;
+}
+
+HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
+  LogCall("DwmSetWindowAttribute", {Arg(window), Arg(attribute), Arg(size)});
+  sim::state::Win* w = sim::state::Find(window);
+  if (!w) return E_HANDLE;
+  // Only DWMWA_WINDOW_CORNER_PREFERENCE (33) is modelled: a DWORD of 0 to 3,
+  // for a window of the caller's process, taken from Windows 11 (10.0.22000)
+  // on; earlier systems do not know the attribute.
+  bool windows11 = sim::L().major > 10 || (sim::L().major == 10 && sim::L().build >= 22000);
+  if (attribute != 33 || !windows11 || !value || size != sizeof(DWORD)) return E_INVALIDARG;
+  DWORD preference = 0;
+  std::memcpy(&preference, value, sizeof preference);
+  if (preference > 3) return E_INVALIDARG;
+  if (sim::state::ProcessOfThread(w->thread) !=
+      sim::state::ProcessOfThread(sim::state::W().currentThread))
+    return E_ACCESSDENIED;
+  sim::L().corners[window] = preference;
+  return S_OK;
 }

@@ -137,6 +137,7 @@ bool NextMessage(DWORD thread, MSG* msg, HWND window, UINT filterMin, UINT filte
                  bool takeQuit) {
   state::CarryOutShowCommands(thread);
   DeliverCallbacks(thread);
+  internal::DeliverWinEvents(thread);
   state::Thread& t = W().threads[thread];
   for (auto it = t.queue.begin(); it != t.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;

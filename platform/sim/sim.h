@@ -298,7 +298,8 @@ void SetForeground(HWND window);     // 0 = no foreground window; no rules, no z
 // (its own thread or one attached) and also moves the foreground when the
 // caller's queue holds the foreground. Hiding or minimizing the foreground
 // window passes the foreground to the highest visible, enabled, unowned,
-// non-minimized window, or to none. BringWindowToTop is SetWindowPos to
+// non-minimized window, or to none. SW_MINIMIZE and SW_SHOWMINNOACTIVE also
+// move the window to the bottom of its band, as Windows does. BringWindowToTop is SetWindowPos to
 // HWND_TOP with SWP_NOMOVE | SWP_NOSIZE, so it activates as well.
 // ShowWindowAsync only queues its command for the window's thread, whichever
 // thread calls (Wine acts at once for the caller's own window; Windows posts
@@ -680,6 +681,13 @@ const std::vector<Drawing>& Drawings();
 void RefuseFullContentPrint(HWND window, bool refuse = true);
 
 void SetSysColor(int index, COLORREF color);  // what GetSysColor answers
+// The colour a system-colour brush (its colour now) or a live brush of
+// CreateSolidBrush paints with; false for anything else. Solid brushes print
+// as brush1, brush2, ... and count as live GDI objects.
+bool BrushColor(HGDIOBJ brush, COLORREF* color);
+// High contrast (SystemParametersInfoA SPI_GETHIGHCONTRAST with a
+// HIGHCONTRASTA of its size: HCF_HIGHCONTRASTON while on), off by default.
+void SetHighContrast(bool on);
 bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live bitmap
 // Bits per pixel of a live bitmap (0 for anything else). The display has 32.
 // CreateCompatibleBitmap on the screen's or a window's DC gives 32; on a
@@ -689,6 +697,53 @@ bool BitmapSize(HBITMAP bitmap, int* width, int* height); // false unless a live
 // as deleting a stock object: a caller skips empty sizes). GetObjectA describes
 // bitmaps only; GetDeviceCaps answers BITSPIXEL and PLANES.
 int BitmapBits(HBITMAP bitmap);
+
+// ---- Accessibility events (winevents.cpp) -------------------------------------
+
+// SetWinEventHook models out-of-context hooks (WINEVENT_OUTOFCONTEXT, with
+// WINEVENT_SKIPOWNTHREAD and WINEVENT_SKIPOWNPROCESS), for every process and
+// thread (0, 0) or one; WINEVENT_INCONTEXT is not modelled and fails with
+// ERROR_INVALID_PARAMETER. Only the installing thread removes a hook
+// (UnhookWinEvent is FALSE on any other, as documented). The window system
+// raises EVENT_SYSTEM_FOREGROUND (OBJID_WINDOW, CHILDID_SELF, the thread of
+// the new foreground window) whenever the foreground moves to another window
+// by any path: activation, SetForeground, the foreground passed on when its
+// window is hidden, minimized or destroyed. NotifyWinEvent (access.cpp)
+// raises any event
+// from the calling thread. An event waits for the hook's thread: the
+// callback runs when that thread retrieves messages (Pump, PeekMessageA,
+// GetMessageA), at once for a CreateThread thread waiting in GetMessageA.
+int WinEventHookCount();
+// As Wine 8: false makes the window system raise no EVENT_SYSTEM_FOREGROUND
+// (NotifyWinEvent's events still arrive).
+void RaiseForegroundEvents(bool raise);
+
+// ---- Registry (registry.cpp) ----------------------------------------------------
+
+// ADVAPI32.DLL (LoadLibraryA, any case, ".DLL" optional) exports
+// RegOpenKeyExA, RegQueryValueExA and RegCloseKey; SetAdvapi(false) takes the
+// library away (ERROR_MOD_NOT_FOUND). HKEY_CURRENT_USER holds the keys a test
+// made: setting a value makes its key and every key above it; paths and
+// names compare without case. RegOpenKeyExA of a missing key gives
+// ERROR_FILE_NOT_FOUND; opened keys print as key1, key2, ... RegQueryValueExA
+// gives ERROR_FILE_NOT_FOUND for a missing value, the type when asked, the
+// size alone without a buffer, ERROR_MORE_DATA with the size needed when the
+// buffer is too small. RegCloseKey of a key not open: ERROR_INVALID_HANDLE.
+void SetAdvapi(bool present);
+void SetRegistryValue(const std::string& key, const std::string& name, DWORD type,
+                      const std::string& bytes);
+void SetRegistryDword(const std::string& key, const std::string& name, DWORD value);
+void RemoveRegistryValue(const std::string& key, const std::string& name);
+int OpenRegistryKeys();
+
+// dwmapi's DwmSetWindowAttribute models DWMWA_WINDOW_CORNER_PREFERENCE (33)
+// alone: a DWORD of 0 to 3 for a window of the caller's process, taken from
+// Windows 11 (SetWindowsVersion 10.0.22000 and later), E_INVALIDARG before
+// and for anything else. The preference a window was given, -1 for none.
+int CornerPreference(HWND window);
+
+// The class background brush (GetClassLongA / SetClassLongA with
+// GCL_HBRBACKGROUND): what RegisterClassA was given, until set anew.
 
 // ---- Files, version resources, heap ----------------------------------------
 

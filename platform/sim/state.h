@@ -40,6 +40,7 @@ struct Class {
   HICON icon = nullptr;
   HICON smallIcon = nullptr;
   UINT style = 0;
+  HBRUSH background = nullptr;  // GCL_HBRBACKGROUND
 };
 
 struct Win {
@@ -149,6 +150,7 @@ struct World {
   int minAnimate = 1;
   DWORD foregroundLockTimeout = 200000;
   int paintSpins = 0;       // windows that kept being given WM_PAINT without validating
+  bool highContrast = false;
 };
 
 World& W();
@@ -214,6 +216,9 @@ bool WaitForActivation(Win& w);
 bool Activate(HWND window);
 // The foreground window was hidden or minimized: pass the foreground on.
 void ForegroundGone(HWND window);
+// After every change of W().foreground (winevents.cpp): a foreground that
+// moved to a window raises EVENT_SYSTEM_FOREGROUND.
+void ForegroundMoved();
 
 // ---- Painting (paint.cpp) ----
 

@@ -194,6 +194,7 @@ int OpenProcessHandles() { return static_cast<int>(ProcessHandles().size()); }
 int MinAnimate() { return W().minAnimate; }
 void SetMinAnimate(int value) { W().minAnimate = value; }
 DWORD ForegroundLockTimeout() { return W().foregroundLockTimeout; }
+void SetHighContrast(bool on) { W().highContrast = on; }
 void SetForegroundLockTimeout(DWORD value) { W().foregroundLockTimeout = value; }
 
 }  // namespace sim
@@ -410,6 +411,16 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
         info->iMinAnimate = W().minAnimate;
       else
         W().minAnimate = info->iMinAnimate;
+      return TRUE;
+    }
+    case SPI_GETHIGHCONTRAST: {
+      HIGHCONTRASTA* contrast = static_cast<HIGHCONTRASTA*>(pvParam);
+      if (!contrast || contrast->cbSize != sizeof(HIGHCONTRASTA)) {
+        SetLastError(87);
+        return FALSE;
+      }
+      contrast->dwFlags = W().highContrast ? HCF_HIGHCONTRASTON : 0;
+      contrast->lpszDefaultScheme = nullptr;
       return TRUE;
     }
     case SPI_GETFOREGROUNDLOCKTIMEOUT:

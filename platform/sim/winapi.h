@@ -60,6 +60,8 @@ DECLARE_HANDLE(HDWP);
 DECLARE_HANDLE(HRGN);
 DECLARE_HANDLE(HMONITOR);
 DECLARE_HANDLE(DPI_AWARENESS_CONTEXT);
+DECLARE_HANDLE(HWINEVENTHOOK);
+DECLARE_HANDLE(HKEY);
 typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
 typedef void* HGDIOBJ;
@@ -213,6 +215,7 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 
 #define COLOR_MENU 4
 #define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 
@@ -261,6 +264,7 @@ typedef void (*SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 // System parameters.
 #define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_GETANIMATION 0x0048
+#define SPI_GETHIGHCONTRAST 0x0042
 #define SPI_SETANIMATION 0x0049
 #define SPI_GETFOREGROUNDLOCKTIMEOUT 0x2000
 #define SPI_SETFOREGROUNDLOCKTIMEOUT 0x2001
@@ -693,6 +697,7 @@ typedef void* PVOID;
 #define E_NOTIMPL ((HRESULT)0x80004001L)
 #define E_HANDLE ((HRESULT)0x80070006L)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
+#define E_ACCESSDENIED ((HRESULT)0x80070005L)
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size);
 // The window manager's thumbnails and its composition state (dwmapi.dll),
 // reached the same way. The properties structure is byte-packed, as in the
@@ -938,3 +943,48 @@ int LCMapStringEx(LPCWSTR localeName, DWORD flags, LPCWSTR source, int sourceLen
                   LPWSTR destination, int destinationLength, LPVOID version, LPVOID reserved,
                   LPARAM sortHandle);
 #include "platform/sim/access.h"
+// ---- Accessibility events (platform/sim/winevents.cpp) ----
+
+typedef void (*WINEVENTPROC)(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                             LONG child, DWORD thread, DWORD time);
+#define EVENT_SYSTEM_FOREGROUND 0x0003
+#define WINEVENT_OUTOFCONTEXT 0x0000
+#define WINEVENT_SKIPOWNTHREAD 0x0001
+#define WINEVENT_SKIPOWNPROCESS 0x0002
+#define WINEVENT_INCONTEXT 0x0004
+// OBJID_WINDOW, CHILDID_SELF and NotifyWinEvent are with Active
+// Accessibility (access.h).
+HWINEVENTHOOK SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC proc,
+                              DWORD processId, DWORD threadId, DWORD flags);
+BOOL UnhookWinEvent(HWINEVENTHOOK hook);
+
+// ---- High contrast, class backgrounds, solid brushes, corners ----
+
+#define HCF_HIGHCONTRASTON 0x00000001
+typedef struct tagHIGHCONTRASTA {
+  UINT cbSize;
+  DWORD dwFlags;
+  LPSTR lpszDefaultScheme;
+} HIGHCONTRASTA;
+#define GCL_HBRBACKGROUND (-10)
+DWORD SetClassLongA(HWND window, int index, LONG value);
+HBRUSH CreateSolidBrush(COLORREF color);
+// dwmapi's, reached through GetProcAddress as DwmGetWindowAttribute is.
+HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size);
+
+// ---- The registry (ADVAPI32, platform/sim/registry.cpp) ----
+// Reached only through GetProcAddress on the module
+// LoadLibraryA("ADVAPI32.DLL") gives.
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+typedef BYTE* LPBYTE;
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
+#define KEY_QUERY_VALUE 0x0001
+#define REG_SZ 1
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define ERROR_MORE_DATA 234L
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
+LONG RegCloseKey(HKEY key);

@@ -155,6 +155,7 @@ void DestroyTree(HWND window) {
   SetInvalid(*w, false);
   KillTimersOf(window);
   if (W().foreground == window) W().foreground = nullptr;
+  ForegroundMoved();
   for (auto& t : W().threads)
     if (t.second.active == window) t.second.active = nullptr;
   for (auto& t : W().threads) {
@@ -233,6 +234,7 @@ bool Activate(HWND window) {
   W().threads[w->thread].active = window;
   Unlink(*w);
   LinkTop(*w);
+  ForegroundMoved();
   return true;
 }
 
@@ -245,10 +247,12 @@ void ForegroundGone(HWND window) {
       if (h == window || !w) continue;
       if ((w->style & WS_VISIBLE) && !(w->style & (WS_MINIMIZE | WS_DISABLED)) && !w->owner) {
         W().foreground = h;
+        ForegroundMoved();
         return;
       }
     }
   }
+  ForegroundMoved();
 }
 
 }  // namespace state
@@ -415,7 +419,10 @@ void Destroy(HWND window) {
   state::DestroyTree(window);
 }
 
-void SetForeground(HWND window) { W().foreground = window; }
+void SetForeground(HWND window) {
+  W().foreground = window;
+  state::ForegroundMoved();
+}
 void StrictForeground(bool strict) { W().strictForeground = strict; }
 void FailDeferWindowPos(bool fail) { W().failDefer = fail; }
 void FailWindowCreation(const std::string& className) {
@@ -648,10 +655,27 @@ DWORD GetClassLongA(HWND window, int index) {
   LogCall("GetClassLongA", {Arg(window), Arg(index)});
   Win* w = Find(window);
   if (!w) return 0;
+  if (index == GCL_HBRBACKGROUND) {
+    sim::state::Class* c = FindClass(w->className.c_str(), nullptr);
+    return c ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(c->background)) : 0;
+  }
   HICON icon = nullptr;
   if (index == GCL_HICON) icon = w->classBigIcon;
   if (index == GCL_HICONSM) icon = w->classSmallIcon;
   return static_cast<DWORD>(reinterpret_cast<uintptr_t>(icon));
+}
+
+// Only the class background is modelled; the class of a registered window
+// changes for every window of it.
+DWORD SetClassLongA(HWND window, int index, LONG value) {
+  LogCall("SetClassLongA", {Arg(window), Arg(index), Arg(reinterpret_cast<void*>(
+                                                         static_cast<uintptr_t>(static_cast<DWORD>(value))))});
+  Win* w = Find(window);
+  sim::state::Class* c = w ? FindClass(w->className.c_str(), nullptr) : nullptr;
+  if (!c || index != GCL_HBRBACKGROUND) return 0;
+  DWORD previous = static_cast<DWORD>(reinterpret_cast<uintptr_t>(c->background));
+  c->background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(static_cast<DWORD>(value)));
+  return previous;
 }
 
 namespace {
@@ -706,6 +730,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   c.proc = wc->lpfnWndProc;
   c.icon = wc->hIcon;
   c.style = wc->style;
+  c.background = wc->hbrBackground;
   W().classes.push_back(c);
   return static_cast<ATOM>(0xC000 + W().classes.size() - 1);
 }
@@ -889,6 +914,11 @@ bool ShowState(Win& w, int command) {
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
       minimize();
+      // A window minimized without activation drops to the bottom of its band.
+      if (w.topLevel) {
+        sim::state::Unlink(w);
+        sim::state::LinkBottom(w);
+      }
       sim::state::ForegroundGone(h);
       break;
     case SW_SHOWMAXIMIZED:
@@ -970,6 +1000,7 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UI
     // position asked for when a z-order was given.
     if (sim::state::MayTakeForeground()) {
       W().foreground = window;
+      sim::state::ForegroundMoved();
       W().threads[w->thread].active = window;
     }
   }
@@ -1066,6 +1097,7 @@ HWND SetActiveWindow(HWND window) {
       sim::state::Unlink(*w);
       sim::state::LinkTop(*w);
     }
+    sim::state::ForegroundMoved();
   }
   return previous;
 }
@@ -1106,6 +1138,7 @@ BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach) {
   list.erase(it);
   before.erase(before.begin() + static_cast<long>(index));
   if (moved && W().loseForegroundOnDetach) W().foreground = nullptr;
+  sim::state::ForegroundMoved();
   return TRUE;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/conformance/hookthread_cases.cpp"
 #include "platform/conformance/sticky_cases.cpp"
 #include "platform/conformance/access_cases.cpp"
+#include "platform/conformance/look_cases.cpp"
 
 TEST(Conformance, SimulatedDesktopPassesEveryCase) {
   sim::Reset();

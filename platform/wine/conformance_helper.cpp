@@ -1,7 +1,8 @@
 // Helper program of the conformance cases on the real window system: owns one
 // top-level window in a process of its own.
 //
-//   conformance_helper.exe <owner window, hexadecimal, 0 for none> <lifetime ms> [child | wide]
+//   conformance_helper.exe <owner window, hexadecimal, 0 for none> <lifetime ms>
+//                          [child | wide | notify]
 //
 // The window, of class "NuvConformanceHelper" with the title "Helper title",
 // is owned by the given window of another process, or with "child" a child
@@ -10,8 +11,9 @@
 // whether a title read asked the window or read the window structure. With
 // "wide" the window is instead a Unicode window of class
 // "NuvConformanceHelperW" titled with the title of wide_title.h, which its
-// procedure, DefWindowProcW, keeps as written. It runs until the window is
-// closed or the lifetime has passed.
+// procedure, DefWindowProcW, keeps as written. With "notify" the window,
+// once made, is named in an EVENT_SYSTEM_FOREGROUND of NotifyWinEvent. It
+// runs until the window is closed or the lifetime has passed.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
   if (!window) return 4;
   // The icon's handle, for a test to read across processes.
   if (wc.hIcon) SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)wc.hIcon);
+  if (argc >= 4 && strcmp(argv[3], "notify") == 0)
+    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
   SetTimer(NULL, 0, lifetime, NULL);
   MSG msg;
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {

@@ -35,6 +35,9 @@ void ExpectDefaults() {
   EXPECT_EQ(Settings.Window.Monitor, 0);
   EXPECT_EQ(Settings.Window.ThisMonitorOnly, 0);
   EXPECT_EQ(Settings.Window.ShowDelay, 0);
+  EXPECT_EQ(Settings.Window.Theme, 0);
+  EXPECT_EQ(Settings.List.Order, 0);
+  EXPECT_STREQ(Settings.List.Exclude, "");
   for (signed char key : {Settings.Key.Down, Settings.Key.Up, Settings.Key.Escape, Settings.Key.Close,
                           Settings.Key.Minimize, Settings.Key.Maximize, Settings.Key.Restore,
                           Settings.Key.Foreground, Settings.Key.Gather})
@@ -59,14 +62,19 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
                  "[Preview]\nMaxHeight=16\nMaxWidth=15\nUpdate=14\nEnable=13\n"
                  "[Key]\nGather=L\nForeground=K\nRestore=J\nMaximize=I\nMinimize=H\n"
                  "Close=G\nEscape=F\nUp=E\nDown=D\n"
-                 "[Switch]\nSameApp=20\n[Window]\nShowDelay=19\n"
-                 "ThisMonitorOnly=18\nMonitor=17\nWidth=3\n[Icon]\nSize=7\n[Mouse]\nEnable=1\n");
+                 "[Switch]\nSameApp=20\n[Window]\nTheme=21\nShowDelay=19\n"
+                 "ThisMonitorOnly=18\nMonitor=17\nWidth=3\n[Icon]\nSize=7\n[Mouse]\nEnable=1\n"
+                 "[List]\nExclude= a.exe ; b.exe\nOrder=22\n");
   ReadSettings();
   EXPECT_EQ(Settings.Mouse.Enable, 1);
   EXPECT_EQ(Settings.Icon.Size, 7);
   EXPECT_EQ(Settings.Window.Width, 3);
   EXPECT_EQ(Settings.Window.Monitor, 17);
   EXPECT_EQ(Settings.Window.ThisMonitorOnly, 18);
+  EXPECT_EQ(Settings.Window.Theme, 21);
+  EXPECT_EQ(Settings.List.Order, 22);
+  // The profile reader drops the spaces around the whole value only.
+  EXPECT_STREQ(Settings.List.Exclude, "a.exe ; b.exe");
   EXPECT_EQ(Settings.Key.Down, 'D');
   EXPECT_EQ(Settings.Key.Up, 'E');
   EXPECT_EQ(Settings.Key.Escape, 'F');
@@ -95,7 +103,7 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
       integer("Mouse", "Enable", 0),    integer("Icon", "Size", 2),
       integer("Window", "Width", 300),  integer("Window", "Monitor", 0),
       integer("Window", "ThisMonitorOnly", 0),
-      integer("Window", "ShowDelay", 0), text("Down"),
+      integer("Window", "ShowDelay", 0), integer("Window", "Theme", 0), text("Down"),
       text("Up"),                       text("Escape"),
       text("Close"),                    text("Minimize"),
       text("Maximize"),                 text("Restore"),
@@ -104,6 +112,8 @@ TEST_F(SettingsTest, EveryValueIsReadFromItsSectionAndKeyInTableOrder) {
       integer("Preview", "Enable", 1),  integer("Preview", "Update", 0),
       integer("Preview", "MaxWidth", 200), integer("Preview", "MaxHeight", 200),
       integer("Switch", "SameApp", 0),
+      integer("List", "Order", 0),
+      "GetPrivateProfileStringA(\"List\", \"Exclude\", \"\", 1025, " + file + ")",
   };
   EXPECT_EQ(sim::LogOf({"GetPrivateProfileIntA", "GetPrivateProfileStringA"}), expected);
 }

@@ -11,11 +11,12 @@ static const struct {
 } FILE_KEYS[] = {
     {"Mouse", {"Enable"}},
     {"Icon", {"Size"}},
-    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "ShowDelay"}},
+    {"Window", {"Width", "Monitor", "ThisMonitorOnly", "ShowDelay", "Theme"}},
     {"Key", {"Down", "Up", "Escape", "Close", "Minimize", "Maximize", "Restore", "Foreground",
              "Gather", "Search"}},
     {"Preview", {"Enable", "Update", "MaxWidth", "MaxHeight"}},
     {"Switch", {"SameApp"}},
+    {"List", {"Order", "Exclude"}},
 };
 
 // Field by field: the record has padding after the keys.
@@ -31,7 +32,9 @@ static int SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
          a.Preview.Update == b.Preview.Update && a.Preview.MaxWidth == b.Preview.MaxWidth &&
          a.Preview.MaxHeight == b.Preview.MaxHeight &&
          a.Window.ShowDelay == b.Window.ShowDelay &&
-         a.Switch.SameApp == b.Switch.SameApp;
+         a.Switch.SameApp == b.Switch.SameApp &&
+         a.Window.Theme == b.Window.Theme && a.List.Order == b.List.Order &&
+         lstrcmpA(a.List.Exclude, b.List.Exclude) == 0;
 }
 
 START_TEST(sample_ini) {

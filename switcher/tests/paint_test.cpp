@@ -57,6 +57,8 @@ Calls End(int font) {
 const Calls kHighlightOn = {"GetSysColor(14)", "SetTextColor(paintDC, 16777215)",
                             "GetSysColorBrush(13)"};
 const Calls kHighlightOff = {"SetTextColor(paintDC, 0)"};
+// Each opening asks whether high contrast is on (SPI_GETHIGHCONTRAST).
+const std::string kHighContrastQuery = "SystemParametersInfoA(66, 16, &, 0)";
 
 class Paint : public ::testing::Test {
  protected:
@@ -92,8 +94,10 @@ TEST_F(Paint, CompleteDrawsEveryRowAndTheSelectedOneLast) {
   sim::ClearLog();
   desk::Send(SWM_NEXT);
 
-  // Rows 0 and 2 in the menu colours in order, then row 1 highlighted.
-  Calls expected = kBegin;
+  // The opening asks for high contrast; rows 0 and 2 in the menu colours in
+  // order, then row 1 highlighted.
+  Calls expected = {kHighContrastQuery};
+  expected = Join(expected, kBegin);
   expected.push_back("GetSysColorBrush(4)");
   expected = Join(expected, Row(0, "menuBrush", "iconA", "A", 1));
   expected = Join(expected, Row(2, "menuBrush", "iconC", "C", 2));
@@ -384,7 +388,8 @@ TEST_F(Paint, NoDeviceContextDrawsNothingAndValidates) {
   sim::FailGdiCall("BeginPaint");
   sim::ClearLog();
   desk::Send(SWM_NEXT);
-  EXPECT_EQ(sim::LogOf(kPaintCalls), (Calls{"BeginPaint(Nuv)", "ValidateRect(Nuv, 0)"}));
+  EXPECT_EQ(sim::LogOf(kPaintCalls),
+            (Calls{kHighContrastQuery, "BeginPaint(Nuv)", "ValidateRect(Nuv, 0)"}));
   EXPECT_EQ(painted, 0);
   // The window is not left invalid, so no WM_PAINT is waiting.
   EXPECT_EQ(sim::Pump(), 0);
