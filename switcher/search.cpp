@@ -13,17 +13,24 @@ int searchLength;
 #define TRANSLATE_KEEPS_STATE 0x4
 
 // The rows changed: the run starts again from the top, the selection is the
-// first row left, and the list is drawn anew at the size it has.
-void RelistRows(void) {
+// first row left, and the list is drawn at the size it has: anew, or where
+// only the rows differ at their places (a paint after the run moved is
+// complete all the same).
+static void Relist(int whole) {
   firstShownRow = 0;
   ShowSelectedRow();
   previousSelection = -1;
   ReleaseLiveThumbnail();
   if (CountTasks() == 0) ShowWindow(PreviewWindow, SW_HIDE);
-  painted = 0;
+  if (whole)
+    painted = 0;
+  else
+    PaintChangedRowsNext();
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
 }
+
+void RelistRows(void) { Relist(1); }
 
 // The rows that hold the text, from the list as it stood before the first
 // character; the whole list again once the text is empty.
@@ -35,7 +42,7 @@ static void ApplySearch(void) {
     EndFilter();
   }
   selection = 0;
-  RelistRows();
+  Relist(0);
 }
 
 static int IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -88,9 +95,9 @@ int ClearSearch(void) {
 }
 
 // The line is the height of a row, above the first one: the text, and after
-// it a bar where the next character goes. Below the last row left, the
-// rows the list has room for are cleared.
-void PaintSearchLine(HDC dc) {
+// it a bar where the next character goes. With clearBelow, below the last
+// row left the rows the list has room for are cleared.
+void PaintSearchLine(HDC dc, int clearBelow) {
   long long pitch = RowPitch();
   long long width = ScaleToListDpi(Settings.Window.Width);
   HPEN pen = CreatePen(PS_NULL, 0, 0);
@@ -99,7 +106,7 @@ void PaintSearchLine(HDC dc) {
   Rectangle(dc, 0, 0, ClampToInt(width), ClampToInt(pitch + ScaleToListDpi(1)));
   int rowsLeft = CountTasks() - firstShownRow;
   if (rowsLeft < 0) rowsLeft = 0;
-  if (rowsLeft < shownRows) {
+  if (clearBelow && rowsLeft < shownRows) {
     long long top = (long long)(ListTopLines() + rowsLeft) * pitch + ScaleToListDpi(1);
     long long bottom = (long long)(ListTopLines() + shownRows) * pitch + ScaleToListDpi(8);
     Rectangle(dc, 0, ClampToInt(top), ClampToInt(width), ClampToInt(bottom));
