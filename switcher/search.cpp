@@ -12,25 +12,25 @@ int searchLength;
 // host's own translation of the same key), where the system knows the flag.
 #define TRANSLATE_KEEPS_STATE 0x4
 
+// Set while typing relists the rows: they change in place, the run and the
+// window's size stay, and the paint draws only the places that changed.
+static int relistInPlace;
+
 // The rows changed: the run starts again from the top, the selection is the
-// first row left, and the list is drawn at the size it has: anew, or where
-// only the rows differ at their places (a paint after the run moved is
-// complete all the same).
-static void Relist(int whole) {
+// first row left, and the list is drawn anew at the size it has.
+void RelistRows(void) {
   firstShownRow = 0;
   ShowSelectedRow();
   previousSelection = -1;
   ReleaseLiveThumbnail();
   if (CountTasks() == 0) ShowWindow(PreviewWindow, SW_HIDE);
-  if (whole)
-    painted = 0;
-  else
+  if (relistInPlace)
     PaintChangedRowsNext();
+  else
+    painted = 0;
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
 }
-
-void RelistRows(void) { Relist(1); }
 
 // The rows that hold the text, from the list as it stood before the first
 // character; the whole list again once the text is empty.
@@ -42,7 +42,9 @@ static void ApplySearch(void) {
     EndFilter();
   }
   selection = 0;
-  Relist(0);
+  relistInPlace = 1;
+  RelistRows();
+  relistInPlace = 0;
 }
 
 static int IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
