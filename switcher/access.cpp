@@ -36,9 +36,18 @@ void NotifyListOpened(void) {
   NotifyWinEvent(EVENT_SYSTEM_SWITCHSTART, SwitcherWindow, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// A search that leaves no row has nothing selected: the focus is on the list
+// itself (the object says so too).
+static int NoRowSelected(void) { return selection < 0 || selection >= CountTasks(); }
+
 void NotifySelection(void) {
   // A list held back by the show delay has no row on screen to announce.
-  if (!switchAnnounced || showPending || selection < 0 || selection >= CountTasks()) return;
+  if (!switchAnnounced || showPending) return;
+  if (NoRowSelected()) {
+    if (CountTasks() == 0)
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, SwitcherWindow, OBJID_CLIENT, CHILDID_SELF);
+    return;
+  }
   // Selection first: a reader that follows the focus then finds the row
   // already selected.
   NotifyWinEvent(EVENT_OBJECT_SELECTION, SwitcherWindow, OBJID_CLIENT, selection + 1);
@@ -310,6 +319,7 @@ static HRESULT STDMETHODCALLTYPE ListGetState(IAccessible* self, VARIANT child,
   int row;
   if (!ReadChild(child, &row)) return E_INVALIDARG;
   LONG flags = STATE_SYSTEM_FOCUSABLE;
+  if (row < 0 && CountTasks() == 0) flags |= STATE_SYSTEM_FOCUSED;
   if (row >= 0) {
     flags |= STATE_SYSTEM_SELECTABLE;
     if (row == selection) flags |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
@@ -331,17 +341,36 @@ static HRESULT SelectedChild(IAccessible* self, VARIANT* child) {
   if (!child) return E_POINTER;
   SetEmpty(child);
   if (!ObjectOf(self)->live) return CO_E_OBJNOTCONNECTED;
-  if (selection < 0 || selection >= CountTasks()) return S_FALSE;
+  if (NoRowSelected()) return S_FALSE;
   SetInteger(child, selection + 1);
   return S_OK;
 }
 
+// With no row left, the list itself has the focus.
 static HRESULT STDMETHODCALLTYPE ListGetFocus(IAccessible* self, VARIANT* child) {
-  return SelectedChild(self, child);
+  HRESULT result = SelectedChild(self, child);
+  if (result == S_FALSE && CountTasks() == 0) {
+    SetInteger(child, CHILDID_SELF);
+    return S_OK;
+  }
+  return result;
 }
 
 static HRESULT STDMETHODCALLTYPE ListGetSelection(IAccessible* self, VARIANT* children) {
   return SelectedChild(self, children);
+}
+
+// The list's value is the text typed to find a window, while it is the list
+// that stays open.
+static HRESULT STDMETHODCALLTYPE ListGetValue(IAccessible* self, VARIANT child, BSTR* value) {
+  if (!value) return E_POINTER;
+  *value = 0;
+  if (!ObjectOf(self)->live) return CO_E_OBJNOTCONNECTED;
+  int row;
+  if (!ReadChild(child, &row)) return E_INVALIDARG;
+  if (row >= 0 || !stickyList) return DISP_E_MEMBERNOTFOUND;
+  int length = searchLength < 0 ? 0 : searchLength > MAX_SEARCH ? MAX_SEARCH : searchLength;
+  return MakeString(searchText, length, value);
 }
 
 static HRESULT STDMETHODCALLTYPE ListGetDefaultAction(IAccessible* self, VARIANT child,
@@ -445,7 +474,7 @@ static HRESULT STDMETHODCALLTYPE ListPutText(IAccessible* self, VARIANT child, B
 static const IAccessibleVtbl LIST_VTBL = {
     ListQueryInterface,   ListAddRef,           ListRelease,          ListGetTypeInfoCount,
     ListGetTypeInfo,      ListGetIDsOfNames,    ListInvoke,           ListGetParent,
-    ListGetChildCount,    ListGetChild,         ListGetName,          ListNotSupportedText,
+    ListGetChildCount,    ListGetChild,         ListGetName,          ListGetValue,
     ListGetDescription,   ListGetRole,          ListGetState,         ListNotSupportedText,
     ListGetHelpTopic,     ListNotSupportedText, ListGetFocus,         ListGetSelection,
     ListGetDefaultAction, ListSelect,           ListLocation,         ListNavigate,
@@ -475,7 +504,8 @@ static void DropListObject(void) {
 LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
   // The object id travels as a DWORD, also in a 64-bit lParam.
   if ((DWORD)lParam != (DWORD)OBJID_CLIENT || window != SwitcherWindow ||
-      !IsWindowVisible(window) || CountTasks() == 0 || !AccessFunctionsLoaded() || !EnterCom())
+      !IsWindowVisible(window) || (CountTasks() == 0 && !stickyList) || !AccessFunctionsLoaded() ||
+      !EnterCom())
     return DefWindowProcA(window, WM_GETOBJECT, wParam, lParam);
   if (!shownObject) shownObject = MakeListObject();
   if (!shownObject) return DefWindowProcA(window, WM_GETOBJECT, wParam, lParam);

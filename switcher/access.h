@@ -10,7 +10,8 @@
 // nothing).
 void NotifyListOpened(void);
 // EVENT_OBJECT_SELECTION and EVENT_OBJECT_FOCUS of OBJID_CLIENT for the
-// selected row (child id selection + 1), while the list is open.
+// selected row (child id selection + 1 among the rows shown), while the
+// list is open; with no row left, EVENT_OBJECT_FOCUS of the list itself.
 void NotifySelection(void);
 // EVENT_OBJECT_NAMECHANGE for a row whose text changed (a mark), while open.
 void NotifyRowChanged(int row);

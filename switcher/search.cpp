@@ -2,6 +2,7 @@
 // and the line that shows it above the rows.
 #include "host/host.h"
 #include "settings/settings.h"
+#include "switcher/access.h"
 #include "switcher/switcher.h"
 #include "tasks/tasks.h"
 
@@ -17,7 +18,8 @@ int searchLength;
 static int relistInPlace;
 
 // The rows changed: the run starts again from the top, the selection is the
-// first row left, and the list is drawn anew at the size it has.
+// first row left, and the list is drawn anew at the size it has; a screen
+// reader is told the row now selected (or the list, with none left).
 void RelistRows(void) {
   firstShownRow = 0;
   ShowSelectedRow();
@@ -30,6 +32,7 @@ void RelistRows(void) {
     painted = 0;
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
+  NotifySelection();
 }
 
 // The rows that hold the text, from the list as it stood before the first

@@ -47,7 +47,9 @@ static void BeginSticky(void) {
 
 // A list shown for a held switch becomes the list that stays open: it grows
 // by the search line while it is not yet active, then takes the foreground.
-static void TurnSticky(void) {
+// It is the same opening for a screen reader; the focus, now the list's, is
+// told again unless a step that tells it follows.
+static void TurnSticky(int tellFocus) {
   // A list held back by the show delay is shown now, as the one that stays.
   DropHeldList();
   BeginSticky();
@@ -57,6 +59,7 @@ static void TurnSticky(void) {
   RepaintNow();
   // Nothing for a list that was already on screen; a held one opens here.
   NotifyListOpened();
+  if (tellFocus) NotifySelection();
 }
 
 static void Step(int back) {
@@ -74,6 +77,7 @@ static void SelectRow(int row) {
   selection = row;
   ShowSelectedRow();
   RepaintNow();
+  NotifySelection();
 }
 
 void OnSticky(void) {
@@ -83,7 +87,7 @@ void OnSticky(void) {
     return;
   }
   if (painted || showPending) {
-    TurnSticky();
+    TurnSticky(0);
     Step(back);
     return;
   }
@@ -102,12 +106,16 @@ void OnSticky(void) {
   selection = back ? n - 1 : InitialSelection();
   BeginSticky();
   ShowSwitcher(n);
+  // The list is the foreground window before its focus is told: a screen
+  // reader announces the focus of the window in front.
   TakeForeground();
   RepaintNow();
+  NotifyListOpened();
+  NotifySelection();
 }
 
 void OnSearch(void) {
-  if ((painted || showPending) && !stickyList) TurnSticky();
+  if ((painted || showPending) && !stickyList) TurnSticky(1);
 }
 
 static void CloseSticky(void) {
@@ -218,6 +226,9 @@ void CheckStickyForeground(void) {
   if (!stickyList) return;
   HWND front = GetForegroundWindow();
   if (front == SwitcherWindow) {
+    // A foreground handed over later than the opening: the focus told then
+    // was a window's in the background, told again now that it counts.
+    if (!stickyHadForeground) NotifySelection();
     stickyHadForeground = 1;
     return;
   }

@@ -183,8 +183,10 @@ static void ActivateOnlyWindow(void) {
   ActivateWindow(TaskList[0].activationWindow);
 }
 
+// A search that left no row has nothing to step to.
 static void StepForward(void) {
   int count = CountTasks();
+  if (count <= 0) return;
   previousSelection = selection;
   selection = selection + 1 >= count ? 0 : selection + 1;
   // A held list moved: shown at once, with the selection moved.
@@ -196,6 +198,7 @@ static void StepForward(void) {
 
 static void StepBack(void) {
   int count = CountTasks();
+  if (count <= 0) return;
   previousSelection = selection;
   selection = selection <= 0 || selection > count ? count - 1 : selection - 1;
   if (ShowHeldList()) return;

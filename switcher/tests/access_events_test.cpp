@@ -42,10 +42,13 @@ struct Step {
   UINT message;
   LPARAM lParam;
   Events events;  // raised by this message alone
+  WPARAM wParam = 0;
 };
 
 Step S(UINT message, Events events) { return {message, 0, events}; }
 Step M(UINT message, int y, Events events) { return {message, desk::AtY(y), events}; }
+// A key pressed on the list, which has the keyboard while it stays open.
+Step K(WPARAM vk, Events events) { return {WM_KEYDOWN, 0, events, vk}; }
 
 struct Case {
   const char* name;
@@ -103,6 +106,16 @@ TEST(AccessEventsTest, OpeningMovesGroupingMarksAndClosingAsATable) {
         // The same row again, and a point below the last row: no move.
         M(WM_MOUSEMOVE, 90, kNone), M(WM_MOUSEMOVE, 200, kNone),
         M(WM_LBUTTONDOWN, 10, {"SELECT 1", "FOCUS 1"}), M(WM_LBUTTONUP, 10, {"END"})}},
+      {"a held list turned into the list that stays open: one opening, each focus told once",
+       "A* B C",
+       {},
+       {S(SWM_NEXT, {"START", "SELECT 2", "FOCUS 2"}), S(SWM_STICKY, {"SELECT 3", "FOCUS 3"}),
+        S(SWM_STICKY, {"SELECT 1", "FOCUS 1"}), K(VK_END, {"SELECT 3", "FOCUS 3"}),
+        K(VK_RETURN, {"END"}),
+        // Key.Search turns it without a step: the focus, now in front, again.
+        S(SWM_NEXT, {"START", "SELECT 2", "FOCUS 2"}), S(SWM_SEARCH, {"SELECT 2", "FOCUS 2"}),
+        S(SWM_SEARCH, kNone), K('Z', {"FOCUS 0"}), K(VK_BACK, {"SELECT 1", "FOCUS 1"}),
+        K(VK_ESCAPE, {"END"})}},
       {"held by the show delay: a tap begins and ends the switch, and names no row",
        "A*@Edit B@Mail C@Edit",
        [] { Settings.Window.ShowDelay = 150; },
@@ -113,6 +126,12 @@ TEST(AccessEventsTest, OpeningMovesGroupingMarksAndClosingAsATable) {
        [] { Settings.Window.ShowDelay = 150; },
        {S(SWM_NEXT, {"START"}), S(SWM_MARK_CLOSE, kNone), S(SWM_NEXT, {"SELECT 1", "FOCUS 1"}),
         S(SWM_CANCEL, {"END"})}},
+      {"held by the show delay, then turned into the list that stays open: its row told once",
+       "A* B C",
+       [] { Settings.Window.ShowDelay = 150; },
+       {S(SWM_NEXT, {"START"}), S(SWM_SEARCH, {"SELECT 2", "FOCUS 2"}),
+        K(VK_ESCAPE, {"END"}), S(SWM_NEXT, {"START"}), S(SWM_STICKY, {"SELECT 3", "FOCUS 3"}),
+        K(VK_ESCAPE, {"END"})}},
       {"without Mouse.Enable moves say nothing until a press",
        "A* B C",
        {},
@@ -129,7 +148,7 @@ TEST(AccessEventsTest, OpeningMovesGroupingMarksAndClosingAsATable) {
     int index = 0;
     for (const Step& step : c.steps) {
       SCOPED_TRACE("step " + std::to_string(index++));
-      desk::Send(step.message, 0, step.lParam);
+      desk::Send(step.message, step.wParam, step.lParam);
       EXPECT_EQ(Raised(), step.events);
       sim::ClearWinEvents();
     }

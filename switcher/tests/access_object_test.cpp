@@ -505,3 +505,107 @@ TEST_F(AccessObjectTest, AHookCalledAtTheEventFindsTheListAsTheEventSays) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ValueOf(IAccessible* object, HRESULT* result) {
+  BSTR text = nullptr;
+  *result = object->lpVtbl->get_accValue(object, Child(CHILDID_SELF), &text);
+  return Take(text);
+}
+
+// The list that stays open, four windows: 36-pixel rows below the line of
+// typed text, in a list 300 wide at (362, 290) and 188 high (the line and
+// four rows) that keeps its size while the text narrows the rows. Children
+// are the rows shown, counted from 1 as shown.
+TEST_F(AccessObjectTest, ListThatStaysOpenAnswersForTheRowsTheTextKeeps) {
+  desk::Start();
+  desk::Lay("A* Mail Notes@Pad Memo@Pad");
+  desk::Send(SWM_STICKY);
+  ASSERT_TRUE(stickyList);
+  IAccessible* list = Ask();
+  ASSERT_NE(list, nullptr);
+  LONG count = 0;
+  EXPECT_EQ(list->lpVtbl->get_accChildCount(list, &count), S_OK);
+  EXPECT_EQ(count, 4);
+  ExpectChildren(list, {
+      {CHILDID_SELF, "Switch windows", "(null)", "(null)", ROLE_SYSTEM_LIST,
+       STATE_SYSTEM_FOCUSABLE, {362, 290, 662, 478}},
+      {1, "A", "App0.exe", "Switch", ROLE_SYSTEM_LISTITEM, ROW, {362, 326, 662, 362}},
+      {2, "Mail", "App1.exe", "Switch", ROLE_SYSTEM_LISTITEM, SELECTED, {362, 362, 662, 398}},
+      {4, "Memo", "Pad.exe", "Switch", ROLE_SYSTEM_LISTITEM, ROW, {362, 434, 662, 470}},
+  });
+  HRESULT result = 0;
+  EXPECT_EQ(ValueOf(list, &result), "");
+  EXPECT_EQ(result, S_OK);
+  // The line of text is the list, not a row.
+  EXPECT_EQ(HitTest(list, 400, 300), CHILDID_SELF);
+  EXPECT_EQ(HitTest(list, 400, 330), 1);
+
+  desk::Send(WM_KEYDOWN, 'M');
+  EXPECT_EQ(list->lpVtbl->get_accChildCount(list, &count), S_OK);
+  EXPECT_EQ(count, 2);
+  ExpectChildren(list, {
+      {1, "Mail", "App1.exe", "Switch", ROLE_SYSTEM_LISTITEM, SELECTED, {362, 326, 662, 362}},
+      {2, "Memo", "Pad.exe", "Switch", ROLE_SYSTEM_LISTITEM, ROW, {362, 362, 662, 398}},
+  });
+  EXPECT_EQ(ValueOf(list, &result), "m");
+  BSTR text = nullptr;
+  EXPECT_EQ(list->lpVtbl->get_accName(list, Child(3), &text), E_INVALIDARG);
+  EXPECT_EQ(HitTest(list, 400, 300), CHILDID_SELF);
+  EXPECT_EQ(HitTest(list, 400, 370), 2);
+  // The rows the text left out are gone from under the pointer too.
+  EXPECT_EQ(HitTest(list, 400, 410), CHILDID_SELF);
+  EXPECT_EQ(HitTest(list, 400, 440), CHILDID_SELF);
+  EXPECT_EQ(Navigate(list, 1, NAVDIR_NEXT), 2);
+  EXPECT_EQ(Navigate(list, 2, NAVDIR_NEXT, &result), -1);
+  EXPECT_EQ(result, S_FALSE);
+  EXPECT_EQ(Navigate(list, CHILDID_SELF, NAVDIR_LASTCHILD), 2);
+  desk::Send(WM_KEYDOWN, VK_DOWN);
+  VARIANT focus{};
+  EXPECT_EQ(list->lpVtbl->get_accFocus(list, &focus), S_OK);
+  EXPECT_EQ(focus.lVal, 2);
+
+  // Nothing matches: no children, the list itself has the focus, and a
+  // reader that asks anew still gets the list.
+  desk::Send(WM_KEYDOWN, 'X');
+  list->lpVtbl->Release(list);
+  list = Ask();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->lpVtbl->get_accChildCount(list, &count), S_OK);
+  EXPECT_EQ(count, 0);
+  ExpectChildren(list, {{CHILDID_SELF, "Switch windows", "(null)", "(null)", ROLE_SYSTEM_LIST,
+                         STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED, {362, 290, 662, 478}}});
+  focus = VARIANT{};
+  EXPECT_EQ(list->lpVtbl->get_accFocus(list, &focus), S_OK);
+  EXPECT_EQ(focus.vt, VT_I4);
+  EXPECT_EQ(focus.lVal, CHILDID_SELF);
+  VARIANT selected{};
+  EXPECT_EQ(list->lpVtbl->get_accSelection(list, &selected), S_FALSE);
+  EXPECT_EQ(selected.vt, VT_EMPTY);
+  EXPECT_EQ(list->lpVtbl->get_accName(list, Child(1), &text), E_INVALIDARG);
+  EXPECT_EQ(HitTest(list, 400, 330), CHILDID_SELF);
+  EXPECT_EQ(Navigate(list, CHILDID_SELF, NAVDIR_FIRSTCHILD, &result), -1);
+  EXPECT_EQ(result, S_FALSE);
+  EXPECT_EQ(ValueOf(list, &result), "mx");
+
+  desk::Send(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(list->lpVtbl->get_accChildCount(list, &count), S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(AnswersOf(list, 1).state, SELECTED);
+  desk::Send(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+  EXPECT_EQ(list->lpVtbl->get_accChildCount(list, &count), CO_E_OBJNOTCONNECTED);
+  list->lpVtbl->Release(list);
+
+  // A held list has no text: its value is none.
+  desk::Send(SWM_NEXT);
+  list = Ask();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ValueOf(list, &result), "(null)");
+  EXPECT_EQ(result, DISP_E_MEMBERNOTFOUND);
+  list->lpVtbl->Release(list);
+  desk::Send(SWM_CANCEL);
+}
+
+}  // namespace

@@ -39,8 +39,8 @@ WORD VirtualKey(const std::string& name) {
 // One event a word: a key's name presses it, a trailing ^ releases it, and a
 // word in brackets taps each of its letters ("[mail]"); "Wheel-" turns the
 // wheel toward the user; "Click:n" clicks row n of the run shown; "Front:X"
-// the window titled X comes forward by itself; "Wait" lets 100 ms pass;
-// "Lost" Alt goes up where no hook sees it.
+// the window titled X (or the list, Nuv) comes forward by itself; "Wait"
+// lets 100 ms pass; "Lost" Alt goes up where no hook sees it.
 void Input(const std::string& word, const std::vector<HWND>& windows) {
   if (word == "Wait") {
     desk::Wait(100);
@@ -62,6 +62,7 @@ void Input(const std::string& word, const std::vector<HWND>& windows) {
     return;
   }
   if (word.rfind("Front:", 0) == 0) {
+    if (word == "Front:Nuv") sim::SetForeground(SwitcherWindow);
     for (HWND w : windows)
       if (desk::NameOf(w) == word.substr(6)) sim::SetForeground(w);
     return;
@@ -403,6 +404,152 @@ TEST(StickyLostRelease, TheListStaysAndTheSwitchEnds) {
   EXPECT_EQ(posted, sim::PostedTo(SwitcherWindow).size());
   EXPECT_EQ(0, switchingActive);
   StopPlugin();
+}
+
+}  // namespace
+
+namespace {
+
+// The events screen readers follow in the list that stays open, as a table
+// of key strokes and the events each raises: "START", "END", "SELECT n",
+// "FOCUS n" (child ids among the rows shown; FOCUS 0 is the list itself).
+// The list is the foreground window there, so a focus raised while another
+// window is in front says so ("FOCUS 2 behind A").
+struct EventStep {
+  const char* keys;
+  std::vector<std::string> events;
+};
+
+struct EventCase {
+  const char* name;
+  const char* desk;
+  const char* ini;
+  std::vector<EventStep> steps;
+  // The desktop refuses the list the foreground at first ("Front:Nuv" hands
+  // it over later).
+  bool refused = false;
+};
+
+std::string DescribeEvent(const sim::WinEvent& e, HWND front) {
+  std::string where = e.window == SwitcherWindow && e.object == OBJID_CLIENT
+                          ? ""
+                          : " (window " + desk::NameOf(e.window) + ", object " +
+                                std::to_string(e.object) + ")";
+  std::string child = std::to_string(e.child);
+  switch (e.event) {
+    case EVENT_SYSTEM_SWITCHSTART: return "START" + (e.child ? " " + child : "") + where;
+    case EVENT_SYSTEM_SWITCHEND: return "END" + (e.child ? " " + child : "") + where;
+    case EVENT_OBJECT_SELECTION: return "SELECT " + child + where;
+    case EVENT_OBJECT_FOCUS:
+      return "FOCUS " + child + where +
+             (front == SwitcherWindow ? "" : " behind " + desk::NameOf(front));
+    case EVENT_OBJECT_NAMECHANGE: return "NAME " + child + where;
+    default: return "event " + std::to_string(e.event) + " " + child + where;
+  }
+}
+
+TEST(StickyEvents, OpeningMovesTypingAndClosingAsATable) {
+  using E = std::vector<std::string>;
+  const char* find = "A* Mail@Outlook Notes@Notepad Readme@Notepad Memo@Pad";
+  const EventCase cases[] = {
+      {"opened by Ctrl+Alt+Tab, moved every way, Enter switches", "A* B C D", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
+        {"Down Down^", {"SELECT 3", "FOCUS 3"}},
+        {"Up Up^", {"SELECT 2", "FOCUS 2"}},
+        {"End End^", {"SELECT 4", "FOCUS 4"}},
+        {"End End^", {}},
+        {"Home Home^", {"SELECT 1", "FOCUS 1"}},
+        {"Wheel-", {"SELECT 2", "FOCUS 2"}},
+        {"Tab Tab^", {"SELECT 3", "FOCUS 3"}},
+        {"Alt Tab Tab^ Alt^", {"SELECT 4", "FOCUS 4"}},
+        {"Enter Enter^", {"END"}}}},
+      {"opened backwards, Escape gives the foreground back", "A* B C", "",
+       {{"Shift Ctrl Alt Tab Tab^ Alt^ Ctrl^ Shift^", {"START", "SELECT 3", "FOCUS 3"}},
+        {"Esc Esc^", {"END"}},
+        {"Esc Esc^", {}}}},
+      {"typing narrows: child ids count the rows shown", find, "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
+        // Mail Readme Memo: Readme, the fourth window, is the second row shown.
+        {"[m]", {"SELECT 1", "FOCUS 1"}},
+        {"Down Down^", {"SELECT 2", "FOCUS 2"}},
+        // Readme Memo.
+        {"[e]", {"SELECT 1", "FOCUS 1"}},
+        // No row left: the focus is the list's own.
+        {"[x]", {"FOCUS 0"}},
+        {"Down Down^ Home Home^ Wheel-", {}},
+        {"Enter Enter^", {}},
+        {"Back Back^", {"SELECT 1", "FOCUS 1"}},
+        {"Back Back^", {"SELECT 1", "FOCUS 1"}},
+        {"Back Back^", {"SELECT 1", "FOCUS 1"}},
+        {"Back Back^", {}},
+        {"[zz]", {"FOCUS 0", "FOCUS 0"}},
+        // Escape clears the text first, then closes.
+        {"Esc Esc^", {"SELECT 1", "FOCUS 1"}},
+        {"Esc Esc^", {"END"}}}},
+      {"Gather under the text keeps the window, at its place in the rows shown", find,
+       "[Key]\nGather=G\n",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^ [o]", {"START", "SELECT 2", "FOCUS 2", "SELECT 1", "FOCUS 1"}},
+        {"Down Down^ Down Down^", {"SELECT 2", "FOCUS 2", "SELECT 3", "FOCUS 3"}},
+        // Notes Readme: Readme, third of Mail Notes Readme Memo, is second.
+        {"Alt G G^ Alt^", {"SELECT 2", "FOCUS 2"}},
+        {"Alt G G^ Alt^", {"SELECT 3", "FOCUS 3"}},
+        {"Enter Enter^", {"END"}}}},
+      {"a mark under the text renames its row by its place among the rows shown", find,
+       "[Key]\nClose=C\n",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^ [m]", {"START", "SELECT 2", "FOCUS 2", "SELECT 1", "FOCUS 1"}},
+        // Mail Readme Memo: the mark on the last row moves on to the first.
+        {"Down Down^ Down Down^", {"SELECT 2", "FOCUS 2", "SELECT 3", "FOCUS 3"}},
+        {"Alt C C^ Alt^", {"NAME 3", "SELECT 1", "FOCUS 1"}},
+        {"Esc Esc^ Esc Esc^", {"SELECT 1", "FOCUS 1", "END"}}}},
+      {"a click switches", "A* B C", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
+        {"Click:2", {"SELECT 3", "FOCUS 3", "END"}}}},
+      {"another window coming forward closes it", "A* B C", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2"}},
+        {"Wait", {}},
+        {"Front:C Wait", {"END"}}}},
+      {"Key.Search turns a held list: one opening, the focus told again in front", "A* B C",
+       "[Key]\nSearch=S\n",
+       {{"Alt Tab Tab^", {"START", "SELECT 2", "FOCUS 2 behind A"}},
+        {"S S^", {"SELECT 2", "FOCUS 2"}},
+        {"Alt^ Tab Tab^", {"SELECT 3", "FOCUS 3"}},
+        {"[c]", {"SELECT 1", "FOCUS 1"}},
+        {"Esc Esc^ Esc Esc^", {"SELECT 1", "FOCUS 1", "END"}}}},
+      {"one window: brought forward, nothing to announce", "A", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {}}}},
+      {"a foreground handed over late: the focus is told again once in front", "A* B C", "",
+       {{"Ctrl Alt Tab Tab^ Alt^ Ctrl^", {"START", "SELECT 2", "FOCUS 2 behind A"}},
+        {"Wait", {}},
+        {"Front:Nuv Wait", {"SELECT 2", "FOCUS 2"}},
+        {"Wait", {}},
+        {"Down Down^", {"SELECT 3", "FOCUS 3"}},
+        {"Esc Esc^", {"END"}}},
+       true},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    std::vector<HWND> windows = desk::Lay(c.desk);
+    ASSERT_TRUE(StartPluginOnDesktop(c.ini));
+    if (c.refused) {
+      sim::StrictForeground(true);
+      sim::FailAttach(true);
+    }
+    std::vector<std::string> raised;
+    sim::SetInContextWinEventHook([&](const sim::WinEvent& e) {
+      raised.push_back(DescribeEvent(e, GetForegroundWindow()));
+    });
+    int index = 0;
+    for (const EventStep& step : c.steps) {
+      SCOPED_TRACE("step " + std::to_string(index++) + ": " + step.keys);
+      raised.clear();
+      Type(step.keys, windows);
+      EXPECT_EQ(raised, step.events) << Rows();
+    }
+    EXPECT_FALSE(IsWindowVisible(SwitcherWindow));
+    sim::SetInContextWinEventHook({});
+    StopPlugin();
+  }
 }
 
 }  // namespace

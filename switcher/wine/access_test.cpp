@@ -8,13 +8,19 @@
 // place inside the switcher window, SWITCHEND; the row named last is the
 // window brought forward. The object the listener keeps answers for no row
 // once the list has hidden, nor after the plug-in is unloaded and freed,
-// and the host lives on.
+// and the host lives on. The list that stays open is typed to as a user
+// does, through the installed hooks with SendInput: opened by Ctrl+Alt+Tab,
+// moved by an arrow, narrowed by typed letters to no row and back, closed by
+// Enter; its focus events come once it is the foreground window, name the
+// rows by their place among the rows shown, and the list itself when no row
+// is left.
 #define CINTERFACE  // before any header that declares a COM interface
 #include "platform/wine/plugin_host.h"
 
 #include <ole2.h>
 #include <oleacc.h>
 
+#include "hooks/wine/test_hooks.h"
 #include "switcher/switcher.h"
 #include "switcher/wine/switcher_helper.h"
 
@@ -61,11 +67,15 @@ static void DescribeFocus(HWND window, LONG object, LONG child) {
   GetWindowRect(window, &list);
   int inside = w > 0 && h > 0 && x >= list.left && y >= list.top && x + w <= list.right &&
                y + h <= list.bottom;
-  printf("FOCUS %ld id=%ld count=%ld role=%ld state=0x%lx inside=%d hr=0x%08lx name=%s\n",
+  // Whether the list was the foreground window when the event was handled
+  // (it comes later than it was raised, never earlier).
+  int front = GetForegroundWindow() == window;
+  printf("FOCUS %ld id=%ld count=%ld role=%ld state=0x%lx inside=%d front=%d hr=0x%08lx "
+         "name=%s\n",
          (long)child,
          id.vt == VT_I4 ? (long)id.lVal : -1L, (long)count,
          role.vt == VT_I4 ? (long)role.lVal : -1L, state.vt == VT_I4 ? (long)state.lVal : -1L,
-         inside, (unsigned long)named, text);
+         inside, front, (unsigned long)named, text);
   if (keptObject) keptObject->lpVtbl->Release(keptObject);
   keptObject = acc;
   keptChild = id;
@@ -188,7 +198,7 @@ static int WaitLines(WtestChild* child, const char* prefix, int count, DWORD tim
 
 struct Focus {
   long child, id, count, role, state;
-  int inside;
+  int inside, front;
   char name[256];
 };
 
@@ -198,9 +208,113 @@ static int ReadFocus(WtestChild* child, Focus* focus) {
   if (!LastLine(child, "FOCUS ", line, sizeof line)) return 0;
   const char* name = strstr(line, " name=");
   if (name) lstrcpynA(focus->name, name + 6, sizeof focus->name);
-  return sscanf(line, "FOCUS %ld id=%ld count=%ld role=%ld state=0x%lx inside=%d", &focus->child,
-                &focus->id, &focus->count, &focus->role, (unsigned long*)&focus->state,
-                &focus->inside) == 6;
+  return sscanf(line, "FOCUS %ld id=%ld count=%ld role=%ld state=0x%lx inside=%d front=%d",
+                &focus->child, &focus->id, &focus->count, &focus->role,
+                (unsigned long*)&focus->state, &focus->inside, &focus->front) == 7;
+}
+
+// Waits until the last focus reported names child (with a name that starts
+// with prefix), into *focus; 0 when it does not within the timeout.
+static int WaitFocus(WtestChild* child, long id, const char* prefix, Focus* focus) {
+  for (DWORD start = GetTickCount();; PumpWait(NULL, 20)) {
+    wtest_read(child);
+    if (ReadFocus(child, focus) && focus->child == id &&
+        !strncmp(focus->name, prefix, strlen(prefix)))
+      return 1;
+    if (GetTickCount() - start >= 10000) return 0;
+  }
+}
+
+static void TapKey(WORD vk) {
+  TestInjectKey(vk, 0);
+  TestInjectKey(vk, 1);
+  Sleep(30);
+}
+
+static void TypeLetters(const char* text) {
+  for (const char* c = text; *c; c++) TapKey((WORD)(*c - 'a' + 'A'));
+}
+
+// The list that stays open, from helper one in front, as the listener sees
+// it: each focus after the list has the foreground, child ids among the rows
+// shown, the list itself with no row left.
+static void StickyListIsAnnounced(WtestChild* listener, HWND list, HelperProcess* one) {
+  if (!StartFrontHook()) return;
+  // Wine 8 was seen to lose the first event after a hook thread's start.
+  TapKey(PASSED_KEY);
+  PointerAside();
+  if (!MakeForeground(one->window)) {
+    ok(0, "helper one did not take the foreground\n");
+    StopFrontHook();
+    return;
+  }
+  int starts = CountLines(listener, "START");
+  int ends = CountLines(listener, "END");
+  size_t from = strlen(listener->output);
+  TestInjectKey(VK_LCONTROL, 0);
+  TestInjectKey(VK_LMENU, 0);
+  Sleep(50);
+  TapKey(VK_TAB);
+  TestInjectKey(VK_LMENU, 1);
+  TestInjectKey(VK_LCONTROL, 1);
+  Focus focus;
+  ok(WaitFocus(listener, 2, "", &focus), "Ctrl+Alt+Tab: no focus on the second row:\n%s\n",
+     listener->output + from);
+  ok(CountLines(listener, "START") == starts + 1, "Ctrl+Alt+Tab: no SWITCHSTART:\n%s\n",
+     listener->output + from);
+  ok(GetForegroundWindow() == list, "the list did not take the foreground: %p\n",
+     GetForegroundWindow());
+  ok(focus.front, "the opening's focus came before the list had the foreground\n");
+  ok(focus.count >= 3 && focus.role == ROLE_SYSTEM_LISTITEM && focus.inside &&
+         (focus.state & STATE_SYSTEM_FOCUSED),
+     "opening: count %ld role %ld state 0x%lx inside %d\n", focus.count, focus.role,
+     focus.state, focus.inside);
+  long count = focus.count;
+
+  TapKey(VK_DOWN);
+  ok(WaitFocus(listener, 2 % count + 1, "", &focus), "Down: no focus on the next row:\n%s\n",
+     listener->output + from);
+  ok(focus.front, "Down: the focus came while another window was in front\n");
+
+  // NuvAccessTwo and NuvAccessThree are left, in their order: the second
+  // row shown is child 2, whatever its place in the whole list.
+  TypeLetters("nuvaccesst");
+  ok(WaitFocus(listener, 1, "NuvAccessT", &focus) && focus.count == 2,
+     "typed \"nuvaccesst\": focus %ld of %ld on \"%s\"\n", focus.child, focus.count,
+     focus.name);
+  char first[256];
+  lstrcpynA(first, focus.name, sizeof first);
+  TapKey(VK_DOWN);
+  ok(WaitFocus(listener, 2, "NuvAccessT", &focus) && focus.count == 2 &&
+         strcmp(focus.name, first) != 0 && focus.inside,
+     "Down among two: focus %ld of %ld on \"%s\" (first \"%s\")\n", focus.child, focus.count,
+     focus.name, first);
+  TypeLetters("h");
+  ok(WaitFocus(listener, 1, "NuvAccessThree", &focus) && focus.count == 1,
+     "typed \"h\": focus %ld of %ld on \"%s\"\n", focus.child, focus.count, focus.name);
+
+  // No row left: the focus is the list itself, which has no children.
+  TypeLetters("q");
+  ok(WaitFocus(listener, CHILDID_SELF, "Switch windows", &focus) && focus.count == 0 &&
+         focus.role == ROLE_SYSTEM_LIST && (focus.state & STATE_SYSTEM_FOCUSED),
+     "no row left: focus %ld of %ld, role %ld, state 0x%lx, \"%s\"\n", focus.child,
+     focus.count, focus.role, focus.state, focus.name);
+  TapKey(VK_BACK);
+  ok(WaitFocus(listener, 1, "NuvAccessThree", &focus) && focus.count == 1,
+     "Backspace: focus %ld of %ld on \"%s\"\n", focus.child, focus.count, focus.name);
+
+  TapKey(VK_RETURN);
+  ok(WaitLines(listener, "END", ends + 1, 10000), "Enter: no SWITCHEND:\n%s\n",
+     listener->output + from);
+  ok(WaitForeground(FindWindowA(SWITCHER_HELPER_CLASS, "NuvAccessThree"), 3000),
+     "Enter: NuvAccessThree did not come forward: %p\n", GetForegroundWindow());
+  // One opening, and the end as the last event of it.
+  wtest_read(listener);
+  const char* end = strstr(listener->output + from, "END\n");
+  ok(CountLines(listener, "START") == starts + 1 && end && !strstr(end, "FOCUS ") &&
+         !strstr(end, "SELECT "),
+     "events after the end, or a second start:\n%s\n", listener->output + from);
+  StopFrontHook();
 }
 
 static int StartHelper(const char* title, int x, int y, HelperProcess* helper) {
@@ -308,6 +422,8 @@ START_TEST(access) {
     const char* named = strstr(answer, " name=");
     ok((long)hr < 0 && named && named[6] == 0, "after hiding: %s\n", answer);
     ok(AskPluginHost(&pluginHost, HOST_SYNC), "the host stopped answering after hiding\n");
+
+    StickyListIsAnnounced(&listener, list, &one);
 
     // Opened again and asked, then unloaded and freed: the object the
     // listener keeps reaches nothing, and the host lives on.
