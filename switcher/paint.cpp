@@ -1,5 +1,6 @@
 // Painting the switcher's rows: the complete paint after showing, the partial
-// paint of the two rows a selection move touches, and one row.
+// paint of the two rows a selection move touches, the partial paint of the
+// places whose rows changed under typing, and one row.
 #include "host/host.h"
 #include "settings/settings.h"
 #include "switcher/switcher.h"
@@ -19,6 +20,26 @@
 // The first row of the run the window shows, as last drawn: a paint after the
 // run has moved draws every row of it.
 static int drawnFirstRow;
+
+// What each place of the run (0 for its first row) shows, as last drawn:
+// the entry's window (0 for none), icon and mark, and whether it was drawn
+// highlighted. Places from drawnReach on hold nothing.
+struct DrawnPlace {
+  HWND window;
+  HICON icon;
+  int mark;
+  int highlighted;
+};
+static DrawnPlace drawnPlaces[MAX_TASKS];
+static int drawnReach;
+// The next paint draws only the places whose rows changed.
+static int changedRowsNext;
+
+static void ForgetDrawnPlaces(int from) {
+  const DrawnPlace none = {};
+  for (int i = from; i < drawnReach; i++) drawnPlaces[i] = none;
+  if (drawnReach > from) drawnReach = from;
+}
 
 // The menu font at the list's DPI, where the system gives fonts for a DPI
 // and the list is drawn per monitor; 0 when it cannot be had.
@@ -135,6 +156,17 @@ static void DrawRow(HDC dc, int row, HBRUSH background) {
 
   if (keptPen) SelectObject(dc, keptPen);
   if (pen) DeleteObject(pen);
+
+  int place = row - firstShownRow;
+  if (place >= 0 && place < MAX_TASKS) {
+    // The icon as drawn: a fallback has taken the entry's place.
+    DrawnPlace* drawn = &drawnPlaces[place];
+    drawn->window = entry->window;
+    drawn->icon = entry->icon;
+    drawn->mark = entry->mark;
+    drawn->highlighted = row == selection;
+    if (place >= drawnReach) drawnReach = place + 1;
+  }
 }
 
 void PaintRow(HDC dc, int row, HBRUSH background) {
@@ -206,6 +238,58 @@ static void PaintMovedRows(HDC dc) {
   PaintSelectedRow(dc);
 }
 
+static int DiffersFromDrawn(int place, int row) {
+  const DrawnPlace* drawn = &drawnPlaces[place];
+  const TaskEntry* entry = &TaskList[row];
+  return place >= drawnReach || drawn->window != entry->window || drawn->icon != entry->icon ||
+         drawn->mark != entry->mark || drawn->highlighted != (row == selection);
+}
+
+// The places of the run whose rows differ from what they show, with the
+// result of a complete paint: rows in the menu colours from the top, the
+// selected one last. Where the DPI's rounding makes a row's background reach
+// one line into the next row's, a row drawn again is followed by the rows a
+// complete paint draws after it over that line: every row below it, and the
+// selected row after a neighbour. The places the rows no longer reach are
+// cleared as the complete paint clears them, after the rows.
+static void PaintChangedRows(HDC dc) {
+  static unsigned char again[MAX_TASKS];
+  long long side96 = (long long)Settings.Icon.Size * 16;
+  int overlap = ScaleToListDpi(side96 + 6) - 1 > RowPitch() + ScaleToListDpi(1);
+  int places = shownRows < MAX_TASKS ? shownRows : MAX_TASKS;
+  int rowsLeft = 0;
+  while (rowsLeft < places && IsListedRow(firstShownRow + rowsLeft)) rowsLeft++;
+  int selectedPlace = IsShownRow(selection) ? selection - firstShownRow : -1;
+  for (int p = 0; p < rowsLeft; p++) {
+    int row = firstShownRow + p;
+    again[p] = (unsigned char)DiffersFromDrawn(p, row);
+    if (overlap && p > 0 && again[p - 1] && p - 1 != selectedPlace) again[p] = 1;
+  }
+  if (overlap && selectedPlace >= 0 &&
+      ((selectedPlace > 0 && again[selectedPlace - 1]) ||
+       (selectedPlace + 1 < rowsLeft && again[selectedPlace + 1])))
+    again[selectedPlace] = 1;
+  HBRUSH menu = GetSysColorBrush(COLOR_MENU);
+  for (int p = 0; p < rowsLeft; p++) {
+    if (!again[p]) continue;
+    if (p != selectedPlace) PaintRow(dc, firstShownRow + p, menu);
+  }
+  if (selectedPlace >= 0 && again[selectedPlace]) {
+    DrawHighlighted(dc, selection, PaintRow);
+  } else if (selectedPlace >= 0 && Settings.Preview.Enable && previewReady) {
+    DrawPreview(TaskList[selection].window, selection);
+  }
+  // The last row drawn again may reach into the cleared area.
+  int clear = rowsLeft < places &&
+              (drawnReach > rowsLeft || (overlap && rowsLeft > 0 && again[rowsLeft - 1]));
+  PaintSearchLine(dc, clear);
+  ForgetDrawnPlaces(rowsLeft);
+}
+
+void PaintChangedRowsNext(void) {
+  if (painted) changedRowsNext = 1;
+}
+
 void PaintRowNow(int row) {
   // A row outside the run on screen is drawn when the run reaches it.
   if (!painted || !SwitcherWindow || !IsListedRow(row) || !IsShownRow(row)) return;
@@ -236,8 +320,11 @@ void PaintSwitcher(HWND window) {
     SetBkMode(dc, TRANSPARENT);
     SetRowTextColor(dc);
     if (wholeRun) {
+      ForgetDrawnPlaces(0);
       PaintAllRows(dc);
-      if (stickyList) PaintSearchLine(dc);
+      if (stickyList) PaintSearchLine(dc, 1);
+    } else if (changedRowsNext && stickyList) {
+      PaintChangedRows(dc);
     } else {
       PaintMovedRows(dc);
     }
@@ -245,6 +332,7 @@ void PaintSwitcher(HWND window) {
     EndPaint(window, &paint);
     if (font) DeleteObject(font);
     drawnFirstRow = firstShownRow;
+    changedRowsNext = 0;
     // A paint that reaches the switcher while it is hidden (any program may
     // send WM_PAINT) does not make it count as shown.
     if (complete && IsWindowVisible(window)) painted = 1;

@@ -13,6 +13,10 @@ int searchLength;
 // host's own translation of the same key), where the system knows the flag.
 #define TRANSLATE_KEEPS_STATE 0x4
 
+// Set while typing relists the rows: they change in place, the run and the
+// window's size stay, and the paint draws only the places that changed.
+static int relistInPlace;
+
 // The rows changed: the run starts again from the top, the selection is the
 // first row left, and the list is drawn anew at the size it has; a screen
 // reader is told the row now selected (or the list, with none left).
@@ -22,7 +26,10 @@ void RelistRows(void) {
   previousSelection = -1;
   ReleaseLiveThumbnail();
   if (CountTasks() == 0) ShowWindow(PreviewWindow, SW_HIDE);
-  painted = 0;
+  if (relistInPlace)
+    PaintChangedRowsNext();
+  else
+    painted = 0;
   InvalidateRect(SwitcherWindow, 0, FALSE);
   UpdateWindow(SwitcherWindow);
   NotifySelection();
@@ -38,7 +45,9 @@ static void ApplySearch(void) {
     EndFilter();
   }
   selection = 0;
+  relistInPlace = 1;
   RelistRows();
+  relistInPlace = 0;
 }
 
 static int IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -91,9 +100,9 @@ int ClearSearch(void) {
 }
 
 // The line is the height of a row, above the first one: the text, and after
-// it a bar where the next character goes. Below the last row left, the
-// rows the list has room for are cleared.
-void PaintSearchLine(HDC dc) {
+// it a bar where the next character goes. With clearBelow, below the last
+// row left the rows the list has room for are cleared.
+void PaintSearchLine(HDC dc, int clearBelow) {
   long long pitch = RowPitch();
   long long width = ScaleToListDpi(Settings.Window.Width);
   HPEN pen = CreatePen(PS_NULL, 0, 0);
@@ -102,7 +111,7 @@ void PaintSearchLine(HDC dc) {
   Rectangle(dc, 0, 0, ClampToInt(width), ClampToInt(pitch + ScaleToListDpi(1)));
   int rowsLeft = CountTasks() - firstShownRow;
   if (rowsLeft < 0) rowsLeft = 0;
-  if (rowsLeft < shownRows) {
+  if (clearBelow && rowsLeft < shownRows) {
     long long top = (long long)(ListTopLines() + rowsLeft) * pitch + ScaleToListDpi(1);
     long long bottom = (long long)(ListTopLines() + shownRows) * pitch + ScaleToListDpi(8);
     Rectangle(dc, 0, ClampToInt(top), ClampToInt(width), ClampToInt(bottom));

@@ -120,6 +120,11 @@ int BuildRowText(const TaskEntry* entry, WCHAR* text);
 // Redraws one row of the shown list at once, in its colours, without the
 // preview (an icon that arrived); nothing while the list is not shown.
 void PaintRowNow(int row);
+// The rows under the list changed in place (typing): the next paint draws
+// the search line, only the places of the run whose entry (window, mark,
+// icon, highlight) differs from what was drawn there, and clears the places
+// the rows no longer reach. A paint that has to be complete stays so.
+void PaintChangedRowsNext(void);
 
 // The preview (preview.cpp): the WM_TIMER case and the thumbnail drawn
 // beside the selected row.
@@ -220,6 +225,6 @@ extern int searchLength;
 int TypeSearchKey(WPARAM vk, LPARAM lParam);
 int EraseSearchChar(void);
 int ClearSearch(void);
-// Draws the search line and clears the row area below the last row (a
-// complete paint of the list that stays open).
-void PaintSearchLine(HDC dc);
+// Draws the search line and, with clearBelow, clears the row area below the
+// last row (as a complete paint of the list that stays open does).
+void PaintSearchLine(HDC dc, int clearBelow);
