@@ -269,7 +269,7 @@ static void PaintChangedRows(HDC dc) {
       ((selectedPlace > 0 && again[selectedPlace - 1]) ||
        (selectedPlace + 1 < rowsLeft && again[selectedPlace + 1])))
     again[selectedPlace] = 1;
-  HBRUSH menu = GetSysColorBrush(COLOR_MENU);
+  HBRUSH menu = RowBrush();
   for (int p = 0; p < rowsLeft; p++) {
     if (!again[p]) continue;
     if (p != selectedPlace) PaintRow(dc, firstShownRow + p, menu);

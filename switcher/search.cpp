@@ -107,7 +107,7 @@ void PaintSearchLine(HDC dc, int clearBelow) {
   long long width = ScaleToListDpi(Settings.Window.Width);
   HPEN pen = CreatePen(PS_NULL, 0, 0);
   HGDIOBJ keptPen = pen ? SelectObject(dc, pen) : 0;
-  SelectObject(dc, GetSysColorBrush(COLOR_MENU));
+  SelectObject(dc, RowBrush());
   Rectangle(dc, 0, 0, ClampToInt(width), ClampToInt(pitch + ScaleToListDpi(1)));
   int rowsLeft = CountTasks() - firstShownRow;
   if (rowsLeft < 0) rowsLeft = 0;

@@ -139,6 +139,35 @@ TEST(Theme, EachSettingHighContrastAndSystemModeGiveTheirColours) {
   }
 }
 
+// The list that stays open in each look: its text line and the rows that
+// typing leaves are drawn on the rows' background, never on a light one in
+// the dark.
+TEST(Theme, TheTextLineAndTypedRowsTakeTheLook) {
+  for (int theme : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "Theme " << theme);
+    desk::Start([&] { Desktop(theme, false, SYSTEM_UNSET); });
+    Settings.Preview.Enable = 0;
+    desk::Lay("A* B C");
+    const Look& look = theme == 2 ? DARK : LIGHT;
+    desk::Send(SWM_STICKY);
+    sim::ClearLog();
+    // A letter every title holds, then Backspace: only changed places and
+    // the text line are drawn.
+    desk::Send(WM_KEYDOWN, 'A', 0);
+    desk::Send(WM_KEYDOWN, VK_BACK, 0);
+    int rectangles = 0;
+    for (const sim::Drawing& d : sim::Drawings()) {
+      if (d.call.rfind("Rectangle(", 0) != 0) continue;
+      rectangles++;
+      COLORREF color = ColorOf(d.brush);
+      EXPECT_TRUE(color == look.background || color == look.selected) << d.call;
+    }
+    EXPECT_GT(rectangles, 0);
+    desk::Send(SWM_CANCEL);
+    desk::Stop();
+  }
+}
+
 // A value that is not a DWORD of 0, or a library that is missing, is light.
 TEST(Theme, OnlyADwordOfZeroMeansDark) {
   const struct Case {

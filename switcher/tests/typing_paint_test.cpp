@@ -124,9 +124,9 @@ void Step(char key) {
 const char* const kTitles[] = {"apple 1", "banana 1", "cherry 1", "date 1",
                                "elder 1", "fig 1",    "grape 1",  "hazel 1"};
 
-// The list that stays open on the eight windows at that DPI, each window
-// with an icon of its own.
-void Open(UINT dpi) {
+// The list that stays open on the eight windows at that DPI and in that
+// Window.Theme, each window with an icon of its own.
+void Open(UINT dpi, int theme = 0) {
   desk::Start([&] {
     if (dpi != 96) {
       sim::SetDpiFunctions(true);
@@ -134,6 +134,7 @@ void Open(UINT dpi) {
     }
   });
   Settings.Preview.Enable = 0;
+  Settings.Window.Theme = theme;
   // The programs' names ("k.exe", "kk.exe"...) hold none of the letters typed.
   std::string program;
   for (const char* title : kTitles)
@@ -150,11 +151,13 @@ int Count(const std::vector<std::string>& calls) { return (int)calls.size(); }
 const char kSteps[] = "v1<1<a" "p<" "x<" "*v" "r<<" "r";
 
 TEST(TypingPaint, WhatIsShownIsACompletePaintOfTheSameState) {
-  for (UINT dpi : {96u, 120u, 144u, 192u}) {
+  const struct { UINT dpi; int theme; } looks[] = {{96, 0}, {120, 0}, {144, 0}, {192, 0}, {96, 2}};
+  for (const auto& look : looks) {
+    UINT dpi = look.dpi;
     for (size_t last = 0; last < sizeof kSteps - 1; last++) {
-      SCOPED_TRACE(testing::Message() << dpi << " DPI, after \""
+      SCOPED_TRACE(testing::Message() << dpi << " DPI, theme " << look.theme << ", after \""
                                       << std::string(kSteps, last + 1) << "\"");
-      Open(dpi);
+      Open(dpi, look.theme);
       ASSERT_EQ(1, painted);
       ASSERT_EQ((int)dpi, listDpi ? listDpi : 96);
       Canvas shown;
