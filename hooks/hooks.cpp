@@ -70,6 +70,17 @@ int AltPressedAgain(DWORD vk) {
   return 1;
 }
 
+// A key that steps a switch (Tab, the key above Tab, Ctrl+Alt+Tab): the
+// first step begins the switch, named before the post so that the switcher
+// that handles it sees the switch on; the step is posted, the lone Alt
+// masked, and the key swallowed.
+LRESULT SwitchStep(UINT message) {
+  if (!switchingActive || SwitchAbandoned()) StartSwitch();
+  Post(message);
+  MaskLoneAlt();
+  return SWALLOWED;
+}
+
 // What an Alt+key press means while switching: the built-in key of each
 // action first, then its configured key, in this fixed order; 0 for none.
 // A key byte is widened as signed, so 0x80 and above never match.
@@ -102,10 +113,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   if (wParam == WM_KEYDOWN) {
     if (event->vkCode != VK_TAB || !(event->flags & LLKHF_ALTDOWN))
       return CallNextHookEx(keyboardHook, code, wParam, lParam);
-    if (!switchingActive || SwitchAbandoned()) StartSwitch();
-    Post(SWM_STICKY);
-    MaskLoneAlt();
-    return SWALLOWED;
+    return SwitchStep(SWM_STICKY);
   }
 
   DWORD vk = event->vkCode;
@@ -113,21 +121,10 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
 
   if (wParam == WM_SYSKEYDOWN) {
     if (AltPressedAgain(vk)) return CallNextHookEx(keyboardHook, code, wParam, lParam);
-    if (vk == VK_TAB && altDown) {
-      // Named before the post, so that the switcher that handles it sees
-      // the switch on.
-      if (!switchingActive || SwitchAbandoned()) StartSwitch();
-      Post(shiftDown ? SWM_BACK : SWM_NEXT);
-      MaskLoneAlt();
-      return SWALLOWED;
-    }
-    if (altDown && Settings.Switch.SameApp && event->scanCode == SAME_APP_SCAN_CODE) {
-      // As Tab, for one application's windows (its own message).
-      if (!switchingActive || SwitchAbandoned()) StartSwitch();
-      Post(shiftDown ? SWM_SAME_APP_BACK : SWM_SAME_APP);
-      MaskLoneAlt();
-      return SWALLOWED;
-    }
+    if (vk == VK_TAB && altDown) return SwitchStep(shiftDown ? SWM_BACK : SWM_NEXT);
+    // As Tab, for one application's windows (its own message).
+    if (altDown && Settings.Switch.SameApp && event->scanCode == SAME_APP_SCAN_CODE)
+      return SwitchStep(shiftDown ? SWM_SAME_APP_BACK : SWM_SAME_APP);
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) shiftDown = 1;
   } else if (wParam == WM_KEYUP || wParam == WM_SYSKEYUP) {
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) {
